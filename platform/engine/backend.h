@@ -1,0 +1,47 @@
+// The narrow interface between the engine and what it runs on: the native
+// backend (files, tests, the command-line program) and the web backend (the
+// page's bridge). Nothing else in the engine knows which one it runs on.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace eng {
+
+enum class Orientation { Portrait, LandscapeLeft, LandscapeRight };
+enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
+
+struct Backend {
+  virtual ~Backend() = default;
+
+  // A text resource by name from the data root ("translation", "Json_ENG").
+  virtual std::optional<std::string> loadText(const std::string& name) = 0;
+
+  virtual std::string languageTag() = 0;  // BCP 47, e.g. "fr-FR"
+  virtual std::string deviceModel() = 0;
+  virtual Orientation orientation() = 0;  // what the screen shows now
+  virtual void requestOrientation(Orientation o) = 0;
+  virtual Reachability reachability() = 0;
+  virtual void openUrl(const std::string& url) = 0;
+  virtual void showAlert(const std::string& title, const std::string& message) = 0;
+  virtual void vibrate(int milliseconds) { (void)milliseconds; }
+  virtual void setKeepAwake(bool on) { (void)on; }
+
+  // The on-screen keyboard: one at a time.
+  virtual void keyboardOpen(const std::string& text) = 0;
+  virtual std::string keyboardText() = 0;
+  virtual void keyboardSetText(const std::string& text) = 0;
+  virtual bool keyboardVisible() = 0;
+
+  virtual void log(const std::string& line) = 0;
+
+  // The preference store as one serialised text. save returns false when the
+  // store could not be written (the engine then keeps it in memory only).
+  virtual std::optional<std::string> prefsLoad() = 0;
+  virtual bool prefsSave(const std::string& text) = 0;
+
+  // Changes of the drawn scene since the last frame, as JSON ops (render.h).
+  virtual void present(const std::string& ops) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,136 @@
+// Component types by name. Each type declares how it is created and copied,
+// the fields a scene file may set on it (values and references) and the
+// handlers that click bindings may call. The scene loader and the copy of a
+// template use this table; game code only registers its types.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+namespace eng {
+
+using IdMap = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // old id -> new id
+
+// Looks up scene-file ids while fields are loaded.
+struct Resolver {
+  std::function<GameObject*(const std::string&)> object;
+};
+
+struct FieldInfo {
+  // Returns "" on success, else what is wrong with the value.
+  std::function<std::string(Component&, const nlohmann::json&, const Resolver&)> load;
+  std::function<void(Component&, const IdMap& objects, const IdMap& components)> remap;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<std::unique_ptr<Component>(const Component&)> clone;
+  std::map<std::string, FieldInfo> fields;
+  std::map<std::string, std::function<void(Component&)>> handlers;
+  std::vector<std::string> bases;  // names of registered base types
+  bool isA(const std::string& typeName) const;
+};
+
+class Registry {
+ public:
+  static Registry& instance();
+  TypeInfo& add(const std::string& name);
+  const TypeInfo* find(const std::string& name) const;
+  template <class C>
+  const TypeInfo* of() const {
+    auto it = byTypeId_.find(typeid(C).name());
+    return it == byTypeId_.end() ? nullptr : it->second;
+  }
+  void bindTypeId(const char* typeIdName, TypeInfo* t) { byTypeId_[typeIdName] = t; }
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>> types_;
+  std::map<std::string, TypeInfo*> byTypeId_;
+};
+
+// Finds an id in a remapping table; returns the id unchanged when absent.
+std::uint32_t remapId(std::uint32_t id, const IdMap& map);
+
+// Value loaders for the field kinds a scene file can set.
+std::string loadValue(std::string& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(float& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(int& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(bool& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(Color& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(Vec2& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(ObjectRef& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(std::vector<std::string>& v, const nlohmann::json& j, const Resolver&);
+std::string loadValue(std::vector<ObjectRef>& v, const nlohmann::json& j, const Resolver&);
+std::string loadComponentRef(std::uint32_t& id, const nlohmann::json& j, const Resolver&,
+                             const std::function<Component*(GameObject&)>& pick);
+
+template <class V>
+void remapValue(V&, const IdMap&, const IdMap&) {}
+inline void remapValue(ObjectRef& v, const IdMap& o, const IdMap&) { v.id = remapId(v.id, o); }
+inline void remapValue(std::vector<ObjectRef>& v, const IdMap& o, const IdMap&) {
+  for (auto& r : v) r.id = remapId(r.id, o);
+}
+template <class T>
+void remapValue(Ref<T>& v, const IdMap&, const IdMap& c) { v.id = remapId(v.id, c); }
+template <class T>
+void remapValue(std::vector<Ref<T>>& v, const IdMap&, const IdMap& c) {
+  for (auto& r : v) r.id = remapId(r.id, c);
+}
+
+template <class T>
+std::string loadValue(Ref<T>& v, const nlohmann::json& j, const Resolver& r) {
+  return loadComponentRef(v.id, j, r, [](GameObject& o) -> Component* { return o.get<T>(); });
+}
+template <class T>
+std::string loadValue(std::vector<Ref<T>>& v, const nlohmann::json& j, const Resolver& r);
+
+template <class C>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(const char* name) : t_(Registry::instance().add(name)) {
+    t_.create = [] { return std::make_unique<C>(); };
+    t_.clone = [](const Component& src) { return std::make_unique<C>(static_cast<const C&>(src)); };
+    Registry::instance().bindTypeId(typeid(C).name(), &t_);
+  }
+  // Takes over the fields and handlers of an already registered base type.
+  template <class B>
+  TypeBuilder& inherit() {
+    const TypeInfo* b = Registry::instance().of<B>();
+    assert(b && "register the base type first");
+    for (auto& [k, f] : b->fields) t_.fields[k] = f;
+    for (auto& [k, h] : b->handlers) t_.handlers[k] = h;
+    t_.bases.push_back(b->name);
+    for (auto& n : b->bases) t_.bases.push_back(n);
+    return *this;
+  }
+  TypeBuilder& handler(const char* name, void (C::*fn)()) {
+    t_.handlers[name] = [fn](Component& c) { (static_cast<C&>(c).*fn)(); };
+    return *this;
+  }
+  template <class V, class Owner>
+  TypeBuilder& field(const char* name, V Owner::*member) {
+    FieldInfo f;
+    f.load = [member](Component& c, const nlohmann::json& j, const Resolver& r) {
+      return loadValue(static_cast<C&>(c).*member, j, r);
+    };
+    f.remap = [member](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*member, o, m); };
+    t_.fields[name] = std::move(f);
+    return *this;
+  }
+  TypeBuilder& custom(const char* name, FieldInfo f) {
+    t_.fields[name] = std::move(f);
+    return *this;
+  }
+
+ private:
+  TypeInfo& t_;
+};
+
+}  // namespace eng

@@ -1,0 +1,23 @@
+// Template parts of the registry that need the whole JSON library.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "registry.h"
+
+namespace eng {
+
+template <class T>
+std::string loadValue(std::vector<Ref<T>>& v, const nlohmann::json& j, const Resolver& r) {
+  if (!j.is_array()) return "expected a list of object ids";
+  v.clear();
+  for (auto& e : j) {
+    Ref<T> one;
+    std::string err = loadValue(one, e, r);
+    if (!err.empty()) return err;
+    v.push_back(one);
+  }
+  return "";
+}
+
+}  // namespace eng

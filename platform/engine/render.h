@@ -1,0 +1,59 @@
+// Turns the scene into drawing ops for the page: each frame it compares what
+// every active object looks like with what it looked like at the last frame
+// and reports only the differences. An idle frame reports nothing.
+//
+// Ops (a JSON array, one object each):
+//   {"op":"add","id":N,"parent":P,"name":"..."}     a new element
+//   {"op":"del","id":N}                             element and its subtree go
+//   {"op":"order","id":P,"kids":[...]}              child order of P
+//   {"op":"set","id":N, <changed properties>}       see Node below
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scene.h"
+
+namespace eng {
+
+struct Node {
+  std::uint32_t parent = 0;
+  std::string name;
+  // Box, relative to the parent's box, and its transform about the pivot.
+  float x = 0, y = 0, w = 0, h = 0, px = 0.5f, py = 0.5f, rot = 0, sx = 1, sy = 1;
+  float alpha = 1;
+  bool clip = false;
+  // Picture.
+  std::string bg;      // CSS colour or ""
+  std::string sprite;  // picture name or ""
+  std::string fit;
+  float radius = 0;
+  // Text.
+  bool hasText = false;
+  std::string spans;  // JSON array of [text, size]
+  float fontSize = 0;
+  std::string color, align, valign, role;
+  bool bold = false, fitText = false;
+  // Control.
+  std::string control;  // "", "button", "input"
+  std::string label;
+  bool blocks = true;
+  std::vector<std::uint32_t> kids;
+};
+
+class Renderer {
+ public:
+  // Ops since the last call; "" when nothing changed.
+  std::string diff(const Scene& s, float physicsBlend);
+  void reset() { last_.clear(); }
+  std::size_t elementCount() const { return last_.size(); }
+
+ private:
+  std::unordered_map<std::uint32_t, Node> last_;
+};
+
+std::string cssColor(const Color& c);
+
+}  // namespace eng

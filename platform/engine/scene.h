@@ -1,0 +1,246 @@
+// The scene: a tree of named objects, each with a rectangle transform and
+// components. Objects and components live in the scene and are referred to
+// by handles (ids that are never reused), so a handle to something destroyed
+// reads as empty instead of dangling.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math.h"
+
+namespace eng {
+
+class GameObject;
+class Component;
+class Scene;
+struct TypeInfo;
+
+Scene& scene();  // the scene of the running engine
+
+struct ObjectRef {
+  std::uint32_t id = 0;
+  GameObject* get() const;
+  GameObject* operator->() const {
+    GameObject* o = get();
+    assert(o && "dangling or empty object reference");
+    return o;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const ObjectRef&) const = default;
+};
+
+// Typed handle to a component.
+template <class T>
+struct Ref {
+  std::uint32_t id = 0;
+  T* get() const;
+  T* operator->() const {
+    T* c = get();
+    assert(c && "dangling or empty component reference");
+    return c;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+};
+
+// Unity-like rectangle transform with screen coordinates (y grows downwards).
+// The anchors are fractions of the parent rectangle, the pivot a fraction of
+// this one; `pos` is the offset of the pivot from the anchor reference point.
+struct RectTransform {
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 size{100, 100};  // size added to the anchor box (size delta)
+  Vec2 pos{0, 0};       // anchored position
+  Vec3 scale{1, 1, 1};
+  Vec3 rotation{0, 0, 0};  // degrees; only z turns a 2D picture
+};
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&);  // copies data, never identity
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  // Hooks, called by the engine. All awake hooks of a loaded scene run before
+  // any start hook; start runs once before the component's first update.
+  virtual void awake() {}
+  virtual void start() {}
+  virtual void update() {}
+
+  GameObject& gameObject() const;
+  std::uint32_t id() const { return id_; }
+  const TypeInfo& type() const { return *type_; }
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+  template <class T>
+  Ref<T> ref() const { return Ref<T>{id_}; }
+
+ private:
+  friend class Scene;
+  friend class Engine;
+  std::uint32_t id_ = 0;
+  std::uint32_t object_ = 0;
+  const TypeInfo* type_ = nullptr;
+  bool awoken_ = false, started_ = false;
+};
+
+class GameObject {
+ public:
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  ObjectRef ref() const { return {id_}; }
+  std::uint32_t id() const { return id_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+
+  RectTransform& rect() { return rect_; }
+  const RectTransform& rect() const { return rect_; }
+
+  GameObject* parent() const;
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* child(std::size_t index) const;
+  int siblingIndex() const;
+  GameObject* findChild(std::string_view name) const;  // direct child, active or not
+  void setParent(GameObject* parent);                  // keeps the local placement
+  void setAsLastSibling();
+
+  // World position of the pivot, in canvas coordinates.
+  Vec2 worldPosition() const;
+  void setWorldPosition(Vec2 p);
+  Matrix worldMatrix() const;  // local rectangle (origin top-left) to canvas
+  Vec2 rectSize() const;       // resolved width and height
+
+  template <class T>
+  T* get() const;  // own component of type T
+  template <class T>
+  T* getInChildren() const;  // own first, then active descendants, depth first
+  template <class T>
+  std::vector<T*> getAllInChildren() const;  // same order, all of them
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* add(std::unique_ptr<Component> c, const TypeInfo& type);
+
+  bool destroyed() const { return destroyed_; }
+
+ private:
+  friend class Scene;
+  std::string name_;
+  std::uint32_t id_ = 0;
+  std::uint32_t parent_ = 0;
+  std::vector<std::uint32_t> children_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  RectTransform rect_;
+  std::vector<std::unique_ptr<Component>> components_;
+  template <class T>
+  void collect(std::vector<T*>& out, bool firstOnly) const;
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  GameObject* object(std::uint32_t id) const {
+    return id < objects_.size() ? objects_[id].get() : nullptr;
+  }
+  Component* component(std::uint32_t id) const {
+    return id < components_.size() ? components_[id] : nullptr;
+  }
+
+  GameObject& root() const { return *objects_[rootId_]; }
+  GameObject* create(std::string name, GameObject* parent);
+  // Active object by name, depth first in child order.
+  GameObject* find(std::string_view name) const;
+  // Copies `original` with its components, bindings and children under
+  // `parent`, keeping its local placement. References inside the copied
+  // subtree are pointed at the copies; the copies get their hooks.
+  GameObject* instantiate(const GameObject& original, GameObject* parent);
+  void destroy(GameObject* object);  // carried out at the end of the frame
+  void flushDestroyed();
+
+  // Objects kept outside the tree, only to be copied (row templates).
+  GameObject* createPrefab(std::string name);
+  GameObject* prefabRoot() const { return objects_[prefabsId_].get(); }
+
+  void registerComponent(Component* c, GameObject* owner, const TypeInfo& type);
+  // Adds a component without running its hooks (the scene loader awakes
+  // everything at once when the whole scene is built).
+  Component* attach(GameObject* owner, std::unique_ptr<Component> c, const TypeInfo& type);
+  // Runs awake on every component of the subtree that is active and not yet awoken.
+  void awakeSubtree(GameObject* object);
+  void collectActive(std::vector<std::uint32_t>& out) const;  // component ids, tree order
+
+  Vec2 canvasSize{360, 640};
+  std::uint64_t treeVersion = 0;  // bumped on every structural change
+
+ private:
+  friend class GameObject;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;
+  std::vector<std::uint32_t> pendingDestroy_;
+  std::uint32_t rootId_ = 0, prefabsId_ = 0;
+  void unregister(GameObject* object);
+  GameObject* copyTree(const GameObject& src, GameObject* parent, std::vector<std::pair<std::uint32_t, std::uint32_t>>& objMap,
+                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& compMap);
+};
+
+// ---- inline template parts ----
+
+inline GameObject* ObjectRef::get() const {
+  GameObject* o = scene().object(id);
+  return (o && !o->destroyed()) ? o : nullptr;
+}
+
+template <class T>
+T* Ref<T>::get() const {
+  Component* c = scene().component(id);
+  return c ? static_cast<T*>(c) : nullptr;
+}
+
+template <class T>
+T* GameObject::get() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::collect(std::vector<T*>& out, bool firstOnly) const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      out.push_back(t);
+      if (firstOnly) return;
+    }
+  for (auto id : children_) {
+    GameObject* ch = scene().object(id);
+    if (!ch || !ch->active_ || ch->destroyed_) continue;
+    ch->collect(out, firstOnly);
+    if (firstOnly && !out.empty()) return;
+  }
+}
+
+template <class T>
+T* GameObject::getInChildren() const {
+  std::vector<T*> out;
+  collect(out, true);
+  return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::getAllInChildren() const {
+  std::vector<T*> out;
+  collect(out, false);
+  return out;
+}
+
+}  // namespace eng

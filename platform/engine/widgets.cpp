@@ -1,0 +1,293 @@
+#include "widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine.h"
+#include "physics.h"
+#include "registry_json.h"
+
+namespace eng {
+
+void invoke(const Binding& b) {
+  Component* c = scene().component(b.component);
+  if (!c) return;
+  auto it = c->type().handlers.find(b.handler);
+  assert(it != c->type().handlers.end() && "binding to an unknown handler");
+  if (it != c->type().handlers.end()) it->second(*c);
+}
+
+// Rich text knows one tag, <size=N>...</size>. Anything else, and every tag
+// in a label that is not rich text, is drawn as typed.
+std::vector<Text::Span> Text::spans() const {
+  std::vector<Span> out;
+  if (!richText) {
+    out.push_back({text, 0});
+    return out;
+  }
+  std::vector<float> sizes{0};
+  std::string cur;
+  std::size_t i = 0;
+  auto flush = [&] {
+    if (!cur.empty()) out.push_back({cur, sizes.back()});
+    cur.clear();
+  };
+  while (i < text.size()) {
+    if (text.compare(i, 6, "<size=") == 0) {
+      std::size_t end = text.find('>', i);
+      if (end != std::string::npos) {
+        std::string n = text.substr(i + 6, end - i - 6);
+        bool digits = !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                      n.size() < 5;
+        if (digits) {
+          flush();
+          sizes.push_back(float(std::stoi(n)));
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    if (text.compare(i, 7, "</size>") == 0 && sizes.size() > 1) {
+      flush();
+      sizes.pop_back();
+      i += 7;
+      continue;
+    }
+    cur += text[i++];
+  }
+  flush();
+  if (out.empty()) out.push_back({"", 0});
+  return out;
+}
+
+void Button::addListener(const Component& target, const std::string& handler) {
+  assert(target.type().handlers.count(handler) && "no such handler");
+  onClick.push_back({target.id(), handler});
+}
+
+void Button::click() {
+  if (!interactable) return;
+  // Handlers may change the bindings; go through a copy.
+  std::vector<Binding> list = onClick;
+  for (auto& b : list) invoke(b);
+}
+
+void InputField::onPress() {
+  int kb = device().keyboardOpen(text);
+  (void)kb;
+  editing_ = true;
+}
+
+void InputField::update() {
+  if (editing_) {
+    if (device().keyboardVisible()) {
+      std::string t = engine().backend().keyboardText();
+      if (int(t.size()) > maxLength) t.resize(std::size_t(maxLength));
+      text = t;
+    } else {
+      editing_ = false;
+    }
+  }
+  if (auto* t = textComponent.get()) t->text = text;
+  if (auto* p = placeholder.get()) p->enabled = text.empty();
+}
+
+// ---- ScrollView ----
+
+static float overflowY(const ScrollView& v, GameObject*& content) {
+  content = v.content.get();
+  if (!content) return 0;
+  return std::max(0.0f, content->rectSize().y - v.gameObject().rectSize().y);
+}
+
+float ScrollView::verticalNormalizedPosition() const {
+  GameObject* c;
+  float over = overflowY(*this, c);
+  if (!c || over <= 0) return 1;
+  return 1 - std::clamp(-c->rect().pos.y / over, 0.0f, 1.0f);
+}
+
+void ScrollView::setVerticalNormalizedPosition(float v) {
+  GameObject* c;
+  float over = overflowY(*this, c);
+  if (!c) return;
+  c->rect().pos.y = -over * (1 - std::clamp(v, 0.0f, 1.0f));
+}
+
+int ScrollView::pageCount() const {
+  GameObject* c = content.get();
+  if (!c) return 0;
+  int n = 0;
+  for (std::size_t i = 0; i < c->childCount(); i++)
+    if (c->child(i) && c->child(i)->activeSelf()) n++;
+  return n;
+}
+
+int ScrollView::currentPage() const {
+  GameObject* c = content.get();
+  float w = gameObject().rectSize().x;
+  if (!c || w <= 0) return 0;
+  return int(std::lround(-c->rect().pos.x / w));
+}
+
+void ScrollView::setPage(int page) {
+  GameObject* c = content.get();
+  if (!c) return;
+  page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+  c->rect().pos.x = -float(page) * gameObject().rectSize().x;
+}
+
+void ScrollView::dragBy(Vec2 d) {
+  GameObject* c = content.get();
+  if (!c) return;
+  if (vertical) {
+    float over = std::max(0.0f, c->rectSize().y - gameObject().rectSize().y);
+    c->rect().pos.y = std::clamp(c->rect().pos.y + d.y, -over, 0.0f);
+  }
+  if (horizontal) {
+    float w = gameObject().rectSize().x;
+    float over = std::max(0.0f, float(pageCount() - 1) * w);
+    if (!paging) over = std::max(0.0f, c->rectSize().x - w);
+    c->rect().pos.x = std::clamp(c->rect().pos.x + d.x, -over, 0.0f);
+  }
+}
+
+void ScrollView::endDrag(float velocityX) {
+  if (!paging || !content.get()) return;
+  float w = gameObject().rectSize().x;
+  float at = -content->rect().pos.x / std::max(1.0f, w);
+  int page = int(std::lround(at));
+  // A quick flick turns the page even when it moved less than half of it.
+  if (velocityX < -300) page = int(std::floor(at)) + 1;
+  if (velocityX > 300) page = int(std::ceil(at)) - 1;
+  setPage(page);
+}
+
+void ScrollView::update() {
+  GameObject* c = content.get();
+  if (!c) return;
+  // Keep the content inside its range when it shrinks.
+  float over = std::max(0.0f, c->rectSize().y - gameObject().rectSize().y);
+  if (vertical) c->rect().pos.y = std::clamp(c->rect().pos.y, -over, 0.0f);
+}
+
+void VerticalLayout::layout() {
+  GameObject& o = gameObject();
+  float y = paddingTop;
+  bool any = false;
+  for (std::size_t i = 0; i < o.childCount(); i++) {
+    GameObject* c = o.child(i);
+    if (!c || !c->activeSelf()) continue;
+    if (any) y += spacing;
+    any = true;
+    RectTransform& r = c->rect();
+    r.anchorMin.y = r.anchorMax.y = 0;
+    r.pivot.y = 0;
+    r.pos.y = y;
+    y += c->rectSize().y;
+  }
+  y += paddingBottom;
+  RectTransform& me = o.rect();
+  me.size.y = y - (me.anchorMax.y - me.anchorMin.y) * (o.parent() ? o.parent()->rectSize().y : scene().canvasSize.y);
+}
+
+void PageLayout::layout() {
+  GameObject& o = gameObject();
+  float w = o.parent() ? o.parent()->rectSize().x : scene().canvasSize.x;
+  int n = 0;
+  for (std::size_t i = 0; i < o.childCount(); i++) {
+    GameObject* c = o.child(i);
+    if (!c || !c->activeSelf()) continue;
+    RectTransform& r = c->rect();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {0, 1};
+    r.pivot = {0, 0};
+    r.size = {w, 0};
+    r.pos = {float(n) * w, 0};
+    n++;
+  }
+  RectTransform& me = o.rect();
+  me.anchorMin = {0, 0};
+  me.anchorMax = {0, 1};
+  me.pivot = {0, 0};
+  me.size = {float(n) * w, 0};
+}
+
+// ---- registration ----
+
+static std::string loadBindings(Component& c, const nlohmann::json& j, const Resolver& r) {
+  auto& b = static_cast<Button&>(c);
+  if (!j.is_array()) return "expected a list of {target, component, handler}";
+  b.onClick.clear();
+  for (auto& e : j) {
+    if (!e.is_object()) return "expected a list of {target, component, handler}";
+    auto t = e.find("target"), k = e.find("component"), h = e.find("handler");
+    if (t == e.end() || k == e.end() || h == e.end() || !t->is_string() || !k->is_string() || !h->is_string())
+      return "a binding needs the strings target, component and handler";
+    GameObject* target = r.object(t->get<std::string>());
+    if (!target) return "binding target '" + t->get<std::string>() + "' is not an object id";
+    const TypeInfo* type = Registry::instance().find(k->get<std::string>());
+    if (!type) return "binding names the unknown component type '" + k->get<std::string>() + "'";
+    Component* found = nullptr;
+    for (auto& comp : target->components())
+      if (comp->type().isA(type->name)) found = comp.get();
+    if (!found) return "binding target '" + t->get<std::string>() + "' has no " + type->name;
+    if (!found->type().handlers.count(h->get<std::string>()))
+      return type->name + " has no handler '" + h->get<std::string>() + "'";
+    b.onClick.push_back({found->id(), h->get<std::string>()});
+  }
+  return "";
+}
+
+void registerEngineTypes() {
+  if (Registry::instance().find("Text")) return;
+  TypeBuilder<Text>("Text")
+      .field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("color", &Text::color)
+      .field("align", &Text::align)
+      .field("valign", &Text::valign)
+      .field("bold", &Text::bold)
+      .field("richText", &Text::richText)
+      .field("fit", &Text::fit)
+      .field("enabled", &Text::enabled)
+      .field("raycast", &Text::raycast)
+      .field("role", &Text::role);
+  TypeBuilder<Image>("Image")
+      .field("color", &Image::color)
+      .field("sprite", &Image::sprite)
+      .field("fit", &Image::fit)
+      .field("radius", &Image::radius)
+      .field("raycast", &Image::raycast)
+      .field("enabled", &Image::enabled);
+  TypeBuilder<Selectable>("Selectable").field("interactable", &Selectable::interactable).field("label", &Selectable::label);
+  TypeBuilder<Button>("Button")
+      .inherit<Selectable>()
+      .custom("onClick", FieldInfo{loadBindings, [](Component& c, const IdMap&, const IdMap& comps) {
+                                     for (auto& b : static_cast<Button&>(c).onClick) b.component = remapId(b.component, comps);
+                                   }});
+  TypeBuilder<InputField>("InputField")
+      .inherit<Selectable>()
+      .field("text", &InputField::text)
+      .field("textComponent", &InputField::textComponent)
+      .field("placeholder", &InputField::placeholder)
+      .field("maxLength", &InputField::maxLength);
+  TypeBuilder<PanelGroup>("PanelGroup").field("alpha", &PanelGroup::alpha).field("blocksInput", &PanelGroup::blocksInput);
+  TypeBuilder<ScrollView>("ScrollView")
+      .field("content", &ScrollView::content)
+      .field("vertical", &ScrollView::vertical)
+      .field("horizontal", &ScrollView::horizontal)
+      .field("paging", &ScrollView::paging);
+  TypeBuilder<VerticalLayout>("VerticalLayout")
+      .field("spacing", &VerticalLayout::spacing)
+      .field("paddingTop", &VerticalLayout::paddingTop)
+      .field("paddingBottom", &VerticalLayout::paddingBottom);
+  TypeBuilder<PageLayout>("PageLayout");
+  TypeBuilder<Rigidbody2D>("Rigidbody2D")
+      .field("angularDrag", &Rigidbody2D::angularDrag)
+      .field("sleepAngularVelocity", &Rigidbody2D::sleepAngularVelocity)
+      .field("timeToSleep", &Rigidbody2D::timeToSleep);
+}
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// The native backend: data from a folder, the preference store in a file,
+// and every outward effect (alerts, opened addresses, keyboard, drawing)
+// recorded so that tests and tools can read it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../engine/backend.h"
+
+namespace eng {
+
+class NativeBackend : public Backend {
+ public:
+  explicit NativeBackend(std::filesystem::path dataRoot = {}, std::filesystem::path prefsFile = {});
+
+  std::optional<std::string> loadText(const std::string& name) override;
+  std::string languageTag() override { return language; }
+  std::string deviceModel() override { return model; }
+  Orientation orientation() override { return orientation_; }
+  void requestOrientation(Orientation o) override;
+  Reachability reachability() override { return reach; }
+  void openUrl(const std::string& url) override { urls.push_back(url); }
+  void showAlert(const std::string& title, const std::string& message) override { alerts.push_back({title, message}); }
+  void vibrate(int ms) override { vibrations.push_back(ms); }
+  void setKeepAwake(bool on) override { keepAwake = on; }
+  void keyboardOpen(const std::string& text) override {
+    keyboardShown = true;
+    keyboard = text;
+    keyboardOpens++;
+  }
+  std::string keyboardText() override { return keyboard; }
+  void keyboardSetText(const std::string& text) override { keyboard = text; }
+  bool keyboardVisible() override { return keyboardShown; }
+  void log(const std::string& line) override;
+  std::optional<std::string> prefsLoad() override;
+  bool prefsSave(const std::string& text) override;
+  void present(const std::string& ops) override {
+    lastOps = ops;
+    presents++;
+  }
+
+  // Writes `text` to `path` so that the file holds either its old or its new
+  // content at every moment, even if the process dies midway.
+  static bool writeAtomically(const std::filesystem::path& path, const std::string& text);
+
+  std::filesystem::path dataRoot, prefsFile;
+  std::string language = "en-US";
+  std::string model = "Native";
+  Reachability reach = Reachability::ViaLocalArea;
+  bool echoLog = false;
+  bool prefsWritable = true;
+  std::string memoryPrefs;  // used when there is no prefs file
+  // When the device cannot turn (a phone held upright with the lock refused),
+  // requests are recorded but the screen stays as it is.
+  bool orientationLocked = false;
+
+  std::vector<std::string> urls;
+  std::vector<std::pair<std::string, std::string>> alerts;
+  std::vector<int> vibrations;
+  std::vector<Orientation> orientationRequests;
+  bool keepAwake = false;
+  std::string keyboard;
+  bool keyboardShown = false;
+  int keyboardOpens = 0;
+  std::string lastOps;
+  int presents = 0;
+
+ private:
+  Orientation orientation_ = Orientation::Portrait;
+};
+
+// Finds the data folder: $CLINKO_DATA, else data/ next to the program or in
+// the folders above it (the build tree), else the data folder of the source tree.
+std::filesystem::path findDataRoot(const char* argv0);
+
+}  // namespace eng
