@@ -1,6 +1,12 @@
 #include "Scripts/register.h"
 
-#include "platform/engine/registry_json.h"
+#include "Scripts/GameScript.h"
 #include "platform/engine/widgets.h"
 
-void registerGameTypes() { eng::registerEngineTypes(); }
+void registerGameTypes() {
+  eng::registerEngineTypes();
+  static bool done = false;
+  if (done) return;
+  done = true;
+  registerGameScript();
+}

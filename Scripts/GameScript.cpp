@@ -1,0 +1,290 @@
+#include "Scripts/GameScript.h"
+
+#include "Scripts/ReturnJSON.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/registry_json.h"
+
+using eng::Orientation;
+
+bool GameScript::inGame = false;
+
+void GameScript::setAlpha(eng::ObjectRef o, float a) {
+  if (auto* obj = o.get())
+    if (auto* g = obj->get<eng::PanelGroup>()) g->alpha = a;
+}
+
+void GameScript::setAlpha(const eng::Ref<eng::Text>& t, float a) {
+  if (auto* text = t.get()) setAlpha(text->gameObject().ref(), a);
+}
+
+eng::Rigidbody2D* GameScript::bottleBody() const {
+  auto* b = bottleImage.get();
+  return b ? b->get<eng::Rigidbody2D>() : nullptr;
+}
+
+void GameScript::start() {
+  eng::services().social.init();
+  if (eng::device().model().find("iPad") != std::string::npos) {
+    if (auto* o = titleIconIpad.get()) o->rect().scale = {0.6f, 0.6f, 0.6f};
+    for (auto& r : categoriesToScaleIpad)
+      if (auto* o = r.get()) o->rect().scale = {0.8f, 0.8f, 0.8f};
+  }
+  eng::time().targetFrameRate = 30;
+  stopRuleArray.push_back("");
+  rounds.clear();
+  if (auto* f = ruleField.get())
+    if (auto* p = f->placeholder.get()) p->text = ReturnJSON::getTranslationForKey("card_make_a_rule_example");
+}
+
+void GameScript::StartGameCategoryScript() {
+  categoryIndex = 0;
+  StartTheGame();
+}
+void GameScript::StartGameCategoryScript2() {
+  categoryIndex = 1;
+  StartTheGame();
+}
+void GameScript::StartGameCategoryScript3() {
+  categoryIndex = 2;
+  StartTheGame();
+}
+void GameScript::StartGameCategoryScript4() {
+  categoryIndex = 3;
+  StartTheGame();
+}
+void GameScript::StartGameCategoryScript2ENDGAME() { StartGameCategoryScript2(); }
+void GameScript::StartGameCategoryScript3ENDGAME() { StartGameCategoryScript3(); }
+void GameScript::StartGameCategoryScript4ENDGAME() { StartGameCategoryScript4(); }
+
+void GameScript::StartTheGame() {
+  // What this start changes before the cards are loaded, to put it back if
+  // they cannot be.
+  struct Saved {
+    float title, text, bottle, endPanel, icon;
+    bool endBlocks, wasInGame;
+    Orientation orientation;
+  };
+  auto alphaOf = [](eng::ObjectRef o) {
+    auto* obj = o.get();
+    auto* g = obj ? obj->get<eng::PanelGroup>() : nullptr;
+    return g ? g->alpha : 1.0f;
+  };
+  Saved saved{titleText ? alphaOf(titleText->gameObject().ref()) : 1,
+              descriptionText ? alphaOf(descriptionText->gameObject().ref()) : 1,
+              alphaOf(bottleImage),
+              endGamePanel ? endGamePanel->alpha : 0,
+              titleIcon ? titleIcon->alpha : 1,
+              endGamePanel ? endGamePanel->blocksInput : false,
+              inGame,
+              eng::device().orientation()};
+
+  usedSpinTheBottle.clear();
+  usedNeverHaveIEver.clear();
+  usedRules.clear();
+  usedActions.clear();
+  numberofActions = 0;
+  numberOfCards = 0;
+  inGame = true;
+  eng::device().setOrientation(Orientation::LandscapeLeft);
+  setAlpha(titleText, 1);
+  setAlpha(descriptionText, 1);
+  setAlpha(bottleImage, 0);
+  if (endGamePanel) endGamePanel->alpha = 0;
+  if (titleIcon) titleIcon->alpha = 0;
+  if (endGamePanel) endGamePanel->blocksInput = false;
+
+  auto decks = ReturnJSON::ReadingJSon(eng::device().isFrench() ? "Json_FR" : "Json_ENG");
+  if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
+    // No deck: the game does not start and the player stays where they were.
+    inGame = false;
+    eng::device().setOrientation(Orientation::Portrait);
+    setAlpha(titleText, saved.title);
+    setAlpha(descriptionText, saved.text);
+    setAlpha(bottleImage, saved.bottle);
+    if (endGamePanel) {
+      endGamePanel->alpha = saved.endPanel;
+      endGamePanel->blocksInput = saved.endBlocks;
+    }
+    if (titleIcon) titleIcon->alpha = saved.icon;
+    eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
+    eng::device().alert("Sorry!", ReturnJSON::getTranslationForKey("load_error"));
+    return;
+  }
+  decks_ = decks;
+  selectedCategory = &(*decks)[std::size_t(categoryIndex)];
+
+  spinBottle = "no";
+  rounds.clear();
+  addedRules.clear();
+  stopRuleArray.clear();
+  while (int(stopRuleArray.size()) < 2 * playersCount) stopRuleArray.push_back("");
+  BottleTurn = 0;
+  restSerial_++;  // steps of an earlier game's bottle no longer act
+  redraws = 0;
+  cardsShown = 0;
+  ranOut = false;
+  lastCard = {};
+  eng::device().keepAwake(true);
+  chooseOneOption();
+}
+
+void GameScript::showNextPlayerPanel() {
+  eng::time().timeScale = 0;
+  eng::device().setOrientation(eng::device().orientation() == Orientation::LandscapeRight ? Orientation::LandscapeRight
+                                                                                           : Orientation::LandscapeLeft);
+  int r = eng::random(0, 4);
+  if (txt_up_nextPlayerToRead) txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r));
+  if (txt_down_nextPlayerToRead)
+    txt_down_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r + 4));
+  if (nextPlayerToRead) {
+    nextPlayerToRead->alpha = 1;
+    nextPlayerToRead->blocksInput = true;
+  }
+}
+
+void GameScript::showEndOfGame() {
+  inGame = false;
+  if (nextPlayerToRead) {
+    nextPlayerToRead->alpha = 0;
+    nextPlayerToRead->blocksInput = false;
+  }
+  setCategoriesPositions();
+  if (endGamePanel) endGamePanel->alpha = 1;
+  if (titleIcon) titleIcon->alpha = 1;
+  if (endGamePanel) endGamePanel->blocksInput = true;
+  eng::device().setOrientation(Orientation::Portrait);
+  eng::device().keepAwake(false);
+}
+
+void GameScript::ClickedDetected() {
+  eng::log("clicked detected");
+  eng::log(spinBottle);
+  if (spinBottle == "no") {
+    eng::log("choose one option");
+    numberOfCards++;
+    chooseOneOption();
+  } else if (spinBottle == "yes") {
+    spinTheBottle();
+  } else if (spinBottle == "rotate") {
+    auto* body = bottleBody();
+    if (body && body->angularVelocity == 0) BottleStoped();
+  }
+}
+
+void GameScript::spinTheBottle() {
+  setAlpha(titleText, 0);
+  if (auto* body = bottleBody()) body->setAngularVelocity(float(eng::random(-2000, -500)));
+  spinBottle = "rotate";
+}
+
+void GameScript::BottleStoped() {
+  numberOfCards++;
+  setAlpha(titleText, 1);
+  setAlpha(descriptionText, 1);
+  setAlpha(bottleImage, 0);
+  spinBottle = "no";
+  restSerial_++;
+  eng::device().vibrate(40);
+}
+
+void GameScript::update() {
+  if (!inGame || eng::time().timeScale != 1) return;
+  Orientation o = eng::device().orientation();
+  if (o == Orientation::LandscapeLeft) eng::device().setOrientation(Orientation::LandscapeLeft);
+  else if (o == Orientation::LandscapeRight) eng::device().setOrientation(Orientation::LandscapeRight);
+
+  auto* body = bottleBody();
+  if (spinBottle == "rotate" && body && body->angularVelocity == 0) {
+    // _stopBottle: 3 s of game time, then stop unless the state moved on.
+    int serial = restSerial_;
+    eng::after(*this, 3.0f, [this, serial] {
+      if (spinBottle != "no" && serial == restSerial_) BottleStoped();
+    });
+  }
+}
+
+void GameScript::_hideNextPlayerToReadPanel() {
+  if (nextPlayerToRead) {
+    nextPlayerToRead->alpha = 0;
+    nextPlayerToRead->blocksInput = false;
+  }
+  eng::time().timeScale = 1;
+}
+
+void GameScript::addRuleButton() {
+  if (!ruleField) return;
+  if (ruleField->text.empty()) {
+    eng::device().alert("Sorry!", "The rule cannot be empty.");
+    return;
+  }
+  addedRules.push_back(ruleField->text);
+  ruleField->text = "";
+  if (auto* panel = gameObject().findChild("addRulePanel"))
+    if (auto* g = panel->get<eng::PanelGroup>()) {
+      g->alpha = 0;
+      g->blocksInput = false;
+    }
+}
+
+void GameScript::endGame() {
+  inGame = false;
+  eng::device().setOrientation(Orientation::Portrait);
+  eng::device().keepAwake(false);
+}
+
+void GameScript::setCategoriesPositions() {
+  if (categoryIndex < 0 || categoryIndex > 3) return;
+  eng::ObjectRef buttons[4] = {categ1, categ2, categ3, categ4};
+  for (int i = 0; i < 4; i++) {
+    auto* o = buttons[i].get();
+    auto* g = o ? o->get<eng::PanelGroup>() : nullptr;
+    if (!g) continue;
+    bool shown = i != categoryIndex;
+    g->alpha = shown ? 1 : 0;
+    g->blocksInput = shown;
+  }
+  eng::ObjectRef slots[3] = {pos1, pos2, pos3};
+  int slot = 0;
+  for (int i = 0; i < 4; i++) {
+    if (i == categoryIndex) continue;
+    auto* o = buttons[i].get();
+    auto* marker = slots[slot++].get();
+    if (o && marker) o->setWorldPosition(marker->worldPosition());
+  }
+}
+
+void registerGameScript() {
+  eng::TypeBuilder<GameScript>("GameScript")
+      .field("titleText", &GameScript::titleText)
+      .field("descriptionText", &GameScript::descriptionText)
+      .field("subdescriptionText", &GameScript::subdescriptionText)
+      .field("bottleImage", &GameScript::bottleImage)
+      .field("endGamePanel", &GameScript::endGamePanel)
+      .field("titleIcon", &GameScript::titleIcon)
+      .field("nextPlayerToRead", &GameScript::nextPlayerToRead)
+      .field("ruleField", &GameScript::ruleField)
+      .field("txt_up_nextPlayerToRead", &GameScript::txt_up_nextPlayerToRead)
+      .field("txt_down_nextPlayerToRead", &GameScript::txt_down_nextPlayerToRead)
+      .field("titleIconIpad", &GameScript::titleIconIpad)
+      .field("categoriesToScaleIpad", &GameScript::categoriesToScaleIpad)
+      .field("categ1", &GameScript::categ1)
+      .field("categ2", &GameScript::categ2)
+      .field("categ3", &GameScript::categ3)
+      .field("categ4", &GameScript::categ4)
+      .field("pos1", &GameScript::pos1)
+      .field("pos2", &GameScript::pos2)
+      .field("pos3", &GameScript::pos3)
+      .handler("StartGameCategoryScript", &GameScript::StartGameCategoryScript)
+      .handler("StartGameCategoryScript2", &GameScript::StartGameCategoryScript2)
+      .handler("StartGameCategoryScript3", &GameScript::StartGameCategoryScript3)
+      .handler("StartGameCategoryScript4", &GameScript::StartGameCategoryScript4)
+      .handler("StartGameCategoryScript2ENDGAME", &GameScript::StartGameCategoryScript2ENDGAME)
+      .handler("StartGameCategoryScript3ENDGAME", &GameScript::StartGameCategoryScript3ENDGAME)
+      .handler("StartGameCategoryScript4ENDGAME", &GameScript::StartGameCategoryScript4ENDGAME)
+      .handler("StartTheGame", &GameScript::StartTheGame)
+      .handler("ClickedDetected", &GameScript::ClickedDetected)
+      .handler("_hideNextPlayerToReadPanel", &GameScript::_hideNextPlayerToReadPanel)
+      .handler("addRuleButton", &GameScript::addRuleButton)
+      .handler("endGame", &GameScript::endGame)
+      .handler("setCategoriesPositions", &GameScript::setCategoriesPositions);
+}

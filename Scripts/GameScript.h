@@ -1,0 +1,97 @@
+// The running game: starts a game for a category, turns each tap on the game
+// panel into the next step (draw a card, spin the bottle, stop it), opens the
+// next-player panel, ends the game after 60 counted cards and arranges the
+// end-of-game menu. The card draw itself is in GameScript_draw.cpp.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Scripts/GameCategory.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/widgets.h"
+
+class GameScript : public eng::Component {
+ public:
+  // ---- scene references ----
+  eng::Ref<eng::Text> titleText, descriptionText, subdescriptionText;
+  eng::ObjectRef bottleImage;  // with a panel group and a 2D rigid body
+  eng::Ref<eng::PanelGroup> endGamePanel, titleIcon, nextPlayerToRead;
+  eng::Ref<eng::InputField> ruleField;
+  eng::Ref<eng::Text> txt_up_nextPlayerToRead, txt_down_nextPlayerToRead;
+  eng::ObjectRef titleIconIpad;
+  std::vector<eng::ObjectRef> categoriesToScaleIpad;
+  eng::ObjectRef categ1, categ2, categ3, categ4;  // end-of-game buttons, each with a panel group
+  eng::ObjectRef pos1, pos2, pos3;                // end-of-game slots
+
+  // ---- game state ----
+  static bool inGame;
+  std::string spinBottle = "no";
+  int numberOfCards = 0;
+  int categoryIndex = 0;
+  std::vector<std::string> playersName;
+  int playersCount = 0;
+
+  // ---- draw state ----
+  const GameCategory* selectedCategory = nullptr;
+  std::vector<int> usedSpinTheBottle, usedNeverHaveIEver, usedRules, usedActions;
+  std::vector<std::string> addedRules;
+  std::vector<std::string> stopRuleArray;
+  std::vector<std::string> rounds;
+  int BottleTurn = 0;
+  int numberofActions = 0;
+
+  // What the last completed draw showed, for the tools and tests.
+  struct Card {
+    int code = 0;  // 1..11, or 0 for a stop card
+    int index = -1;
+    std::string text, endText;
+  };
+  Card lastCard;
+  int cardsShown = 0;     // completed draws, stop cards included
+  int redraws = 0;        // draws given up and started over, this game
+  bool ranOut = false;    // the game ended because no type could give a card
+
+  GameScript() { stopRuleArray.clear(); }
+
+  void start() override;
+  void update() override;
+
+  // ---- handlers ----
+  void StartGameCategoryScript();
+  void StartGameCategoryScript2();
+  void StartGameCategoryScript3();
+  void StartGameCategoryScript4();
+  void StartGameCategoryScript2ENDGAME();
+  void StartGameCategoryScript3ENDGAME();
+  void StartGameCategoryScript4ENDGAME();
+  void StartTheGame();
+  void ClickedDetected();
+  void _hideNextPlayerToReadPanel();
+  void addRuleButton();
+  void endGame();
+  void setCategoriesPositions();
+
+  // The bottle's body, or null when the scene has none.
+  eng::Rigidbody2D* bottleBody() const;
+
+ private:
+  enum class Outcome { Shown, Redraw, NoCard };
+
+  void chooseOneOption();
+  Outcome draw(std::set<std::string>& ownGivenUp);
+  bool typeAvailable(int code, const std::set<std::string>& ownGivenUp) const;
+  void showNextPlayerPanel();
+  void showEndOfGame();
+  void spinTheBottle();
+  void BottleStoped();
+  void setAlpha(eng::ObjectRef o, float a);
+  void setAlpha(const eng::Ref<eng::Text>& t, float a);
+
+  std::shared_ptr<const std::vector<GameCategory>> decks_;  // keeps selectedCategory alive
+  int restSerial_ = 0;  // a pending stop step only acts within the rest that started it
+};
+
+void registerGameScript();

@@ -1,0 +1,81 @@
+#include "Scripts/ReturnJSON.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+
+std::shared_ptr<const DeckList> ReturnJSON::data = std::make_shared<DeckList>();
+std::string ReturnJSON::translationString;
+std::string ReturnJSON::language;
+std::map<std::string, std::string> ReturnJSON::current, ReturnJSON::english;
+
+std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locationOfFile) {
+  auto text = eng::device().loadText(locationOfFile);
+  if (!text) return nullptr;
+  ProcessJSON(*text);
+  return data;
+}
+
+static GameCategory::List readList(const nlohmann::json& deck, const char* name) {
+  auto it = deck.find(name);
+  if (it == deck.end() || !it->is_array()) return std::nullopt;
+  std::vector<std::string> out;
+  for (auto& e : *it)
+    if (e.is_string()) out.push_back(e.get<std::string>());
+  return out;
+}
+
+void ReturnJSON::ProcessJSON(const std::string& jsonString) {
+  auto fresh = std::make_shared<DeckList>();
+  data = fresh;
+  // Parsed without exceptions so that the web build behaves the same.
+  nlohmann::json doc = nlohmann::json::parse(jsonString, nullptr, false);
+  if (doc.is_discarded() || !doc.is_array()) return;
+  for (auto& deck : doc) {
+    if (!deck.is_object()) {
+      fresh->clear();  // not a list of decks: no deck at all
+      return;
+    }
+    GameCategory c;
+    c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle");
+    c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
+    c.Rule = readList(deck, "Rule");
+    c.Action = readList(deck, "Action");
+    fresh->push_back(std::move(c));
+  }
+}
+
+static void readLanguage(const nlohmann::json& root, const std::string& code, std::map<std::string, std::string>& out) {
+  out.clear();
+  auto it = root.find(code);
+  if (it == root.end() || !it->is_object()) return;
+  for (auto& [k, v] : it->items())
+    if (v.is_string()) out[k] = v.get<std::string>();
+}
+
+void ReturnJSON::ReadingTranslationJson(const std::string& locationOfFile) {
+  auto text = eng::device().loadText(locationOfFile);
+  translationString = text ? *text : "";
+  if (!text) eng::log("translation file '" + locationOfFile + "' not found");
+  eng::log(eng::languageName(eng::device().language()));
+  language = eng::device().language() == eng::SystemLanguage::French ? "fr" : "en";
+  eng::log("language = " + language);
+
+  nlohmann::json root = nlohmann::json::parse(translationString, nullptr, false);
+  current.clear();
+  english.clear();
+  if (root.is_discarded() || !root.is_object()) {
+    if (text) eng::log("translation file '" + locationOfFile + "' is not a JSON object");
+    return;
+  }
+  readLanguage(root, language, current);
+  readLanguage(root, "en", english);
+}
+
+std::string ReturnJSON::getTranslationForKey(const std::string& key1) {
+  std::string text = key1;
+  if (auto it = current.find(key1); it != current.end()) text = it->second;
+  else if (auto en = english.find(key1); en != english.end()) text = en->second;
+  eng::log("translation for " + language + " " + key1 + " is: " + text);
+  return text;
+}

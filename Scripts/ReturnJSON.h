@@ -1,0 +1,40 @@
+// Reads the game's JSON data: the card content (one deck per category) and
+// the translation table. Static members only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Scripts/GameCategory.h"
+
+using DeckList = std::vector<GameCategory>;
+
+class ReturnJSON {
+ public:
+  // The decks of the last load, in file order. Every load makes a new list;
+  // a list handed out earlier keeps its decks.
+  static std::shared_ptr<const DeckList> data;
+
+  // Loads the content file `locationOfFile` ("Json_ENG" or "Json_FR").
+  // Returns nullptr when the resource is missing (data is then untouched);
+  // text that is not a list of decks leaves data as a new empty list.
+  static std::shared_ptr<const DeckList> ReadingJSon(const std::string& locationOfFile);
+
+  // Loads the translation table once and picks the language from the device.
+  static void ReadingTranslationJson(const std::string& locationOfFile);
+  // The text of a key in the current language. A key missing in French falls
+  // back to its English text; a key missing in both gives the key itself.
+  static std::string getTranslationForKey(const std::string& key1);
+
+  static const std::string& currentLanguage() { return language; }
+  static void ProcessJSON(const std::string& jsonString);
+
+ private:
+  static std::string translationString;
+  static std::string language;
+  // Parsed once at load: the lookup reads these instead of parsing again.
+  static std::map<std::string, std::string> current, english;
+};
