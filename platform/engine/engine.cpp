@@ -421,6 +421,7 @@ void Engine::frame(float seconds) {
   scheduler_.advance(time_.deltaTime);
   scene_->flushDestroyed();
 
+  if (!render_) return;
   std::string ops = renderer_->diff(*scene_, interpolate_ ? physicsAccumulator_ / kPhysicsStep : 1.0f);
   if (!ops.empty()) backend_.present(ops);
 }

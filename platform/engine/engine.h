@@ -155,6 +155,8 @@ class Engine {
   Backend& backend() { return backend_; }
   Renderer& renderer() { return *renderer_; }
   void setPhysicsInterpolation(bool on) { interpolate_ = on; }
+  // Headless runs that never look at the drawing can skip it.
+  void setRendering(bool on) { render_ = on; }
 
  private:
   Backend& backend_;
@@ -170,6 +172,7 @@ class Engine {
   std::uint32_t rng_[4];
   float physicsAccumulator_ = 0;
   bool interpolate_ = true;
+  bool render_ = true;
   std::uint64_t pressFrame_ = 0;
   void physicsStep(float dt);
   Engine* previous_ = nullptr;

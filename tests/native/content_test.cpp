@@ -1,0 +1,54 @@
+// Loading decks and translations.
+#include "game_fixture.h"
+
+TEST(Content, LoaderKeepsFileOrderAndAbsentLists) {
+  Game g;
+  ReturnJSON::ProcessJSON(R"([{"Action":["a"],"comment":"skipped"},{},{},{},{"Rule":["r","e"]}])");
+  auto first = ReturnJSON::data;
+  ASSERT_EQ(first->size(), 5u);
+  EXPECT_EQ((*first)[0].Action->size(), 1u);
+  EXPECT_FALSE((*first)[0].Rule.has_value()) << "a missing list stays absent";
+  EXPECT_FALSE((*first)[1].Action.has_value());
+  EXPECT_EQ((*first)[4].Rule->at(1), "e");
+  // A second load is a new list; the first keeps its decks.
+  ReturnJSON::ProcessJSON(R"([{"Action":[]}])");
+  EXPECT_EQ(first->size(), 5u);
+  EXPECT_EQ(ReturnJSON::data->size(), 1u);
+  EXPECT_TRUE(ReturnJSON::data->at(0).Action->empty()) << "an empty list is present";
+  // Text that is not a list of decks leaves a new empty list.
+  for (const char* bad : {"not json", "{}", "[1,2]", ""}) {
+    ReturnJSON::ProcessJSON(bad);
+    EXPECT_TRUE(ReturnJSON::data->empty()) << bad;
+  }
+  // A missing resource stops before the list is touched.
+  auto before = ReturnJSON::data;
+  EXPECT_EQ(ReturnJSON::ReadingJSon("no_such_file"), nullptr);
+  EXPECT_EQ(ReturnJSON::data, before);
+}
+
+TEST(Content, TranslationLanguageAndFallbacks) {
+  struct Case {
+    const char* tag;
+    const char* code;
+    const char* name;
+  };
+  const Case cases[] = {{"fr-FR", "fr", "French"}, {"fr", "fr", "French"}, {"en-US", "en", "English"},
+                        {"de-DE", "en", "German"}, {"xx", "en", "Unknown"}};
+  for (const Case& c : cases) {
+    Game g(gameFixtureDir(), 1, c.tag);
+    auto& log = g.h->engine->logLines();
+    auto it = std::find(log.begin(), log.end(), c.name);
+    ASSERT_NE(it, log.end()) << c.tag;
+    EXPECT_EQ(*(it + 1), std::string("language = ") + c.code);
+    EXPECT_EQ(ReturnJSON::currentLanguage(), c.code);
+  }
+  Game fr(gameFixtureDir(), 1, "fr-FR");
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("card_rule"), "Règle");
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("only_en"), "English only") << "missing in French: English";
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("nowhere"), "nowhere") << "missing in both: the key";
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("empty"), "");
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("card_"), "card_") << "never a prefix";
+  EXPECT_EQ(ReturnJSON::getTranslationForKey("CARD_RULE"), "CARD_RULE") << "never another case";
+  ReturnJSON::getTranslationForKey("card_rule");
+  EXPECT_EQ(fr.h->logCount("translation for fr card_rule is: Règle"), 2u);
+}
