@@ -1,6 +1,17 @@
 #include "Scripts/register.h"
 
+#include "Scripts/ButtonActions.h"
+#include "Scripts/CategoriesPanelScript.h"
+#include "Scripts/CellScript.h"
+#include "Scripts/ForceLandscape.h"
 #include "Scripts/GameScript.h"
+#include "Scripts/LabelComponents.h"
+#include "Scripts/TableScript.h"
+#include "Scripts/TextFieldScript.h"
+#include "Scripts/textScript.h"
+#include "Scripts/translatedLabel.h"
+#include "_ads/Advertisements.h"
+#include "_privacyPolicy/Scripts/adsPrivacyPolicy.h"
 #include "platform/engine/widgets.h"
 
 void registerGameTypes() {
@@ -9,4 +20,15 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   registerGameScript();
+  registerCellScript();
+  registerTextFieldScript();
+  registerTextScript();
+  registerTableScript();
+  registerButtonActions();
+  registerCategoriesPanelScript();
+  registerLabelComponents();
+  registerAdsPrivacyPolicy();
+  registerAdvertisements();
+  registerForceLandscape();
+  registerTranslatedLabel();
 }

@@ -130,6 +130,9 @@ class Simulation {
   }
 
   bool load() {
+    // A player who answered the notice and declined the rating prompt.
+    h_->engine->prefs().setInt("ShowPersonalizedAds", 1);
+    h_->engine->prefs().setInt("neverRateMePopUp", 1);
     std::string err = h_->load();
     if (!err.empty()) {
       std::fprintf(stderr, "simulate: the scene does not load: %s\n", err.c_str());
@@ -142,6 +145,20 @@ class Simulation {
       return false;
     }
     return true;
+  }
+
+  // Runs a handler of the first component of a type, as a control would.
+  void callHandler(const std::string& type, const std::string& handler) {
+    std::vector<std::uint32_t> ids;
+    h_->engine->scene().collectActive(ids);
+    for (auto id : ids) {
+      eng::Component* c = h_->engine->scene().component(id);
+      if (c && c->type().name == type) {
+        auto it = c->type().handlers.find(handler);
+        if (it != c->type().handlers.end()) it->second(*c);
+        return;
+      }
+    }
   }
 
   void violation(const std::string& what) {
@@ -171,9 +188,11 @@ class Simulation {
       h_->frames(1);
     }
     if (!fromMenu || !GameScript::inGame) {
+      // As the category page does: start the game, then show its panel.
       const char* handlers[] = {"StartGameCategoryScript", "StartGameCategoryScript2", "StartGameCategoryScript3",
                                 "StartGameCategoryScript4"};
       gs_->type().handlers.at(handlers[c - 1])(*gs_);
+      callHandler("ButtonActions", "StartGameCategory");
     }
     shadow_.assign(std::size_t(2 * gs_->playersCount), "");
     shadowAt_.assign(shadow_.size(), 0);

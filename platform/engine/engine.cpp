@@ -31,10 +31,12 @@ StepRef Scheduler::when(const Component& owner, std::function<bool()> condition,
 
 void Scheduler::cancel(StepRef s) {
   steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [&](const Step& x) { return x.id == s.id; }), steps_.end());
+  running_.erase(std::remove(running_.begin(), running_.end(), s.id), running_.end());
 }
 
 bool Scheduler::pending(StepRef s) const {
-  return std::any_of(steps_.begin(), steps_.end(), [&](const Step& x) { return x.id == s.id; });
+  return std::any_of(steps_.begin(), steps_.end(), [&](const Step& x) { return x.id == s.id; }) ||
+         std::find(running_.begin(), running_.end(), s.id) != running_.end();
 }
 
 void Scheduler::advance(float scaledDelta) {
@@ -57,8 +59,15 @@ void Scheduler::advance(float scaledDelta) {
   // Keep steps added meanwhile (none yet, as steps_ was empty) after the old ones.
   keep.insert(keep.end(), std::make_move_iterator(steps_.begin()), std::make_move_iterator(steps_.end()));
   steps_.swap(keep);
-  for (auto& s : due)
+  // Due steps stay cancellable until they run: one may cancel another.
+  running_.clear();
+  for (auto& s : due) running_.push_back(s.id);
+  for (auto& s : due) {
+    auto it = std::find(running_.begin(), running_.end(), s.id);
+    if (it == running_.end()) continue;
+    running_.erase(it);
     if (scene().component(s.owner)) s.fn();
+  }
 }
 
 // ---- languages ----
@@ -206,6 +215,7 @@ struct HitState {
 };
 
 static bool inside(const Matrix& m, Vec2 size, Vec2 p) {
+  if (m.a * m.d - m.b * m.c == 0) return false;  // collapsed (scale 0): covers no point
   Vec2 l = m.inverse().apply(p);
   return l.x >= 0 && l.y >= 0 && l.x <= size.x && l.y <= size.y;
 }

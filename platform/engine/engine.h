@@ -41,6 +41,7 @@ class Scheduler {
   void cancel(StepRef s);
   bool pending(StepRef s) const;
   void advance(float scaledDelta);
+  void clear() { steps_.clear(); running_.clear(); }  // drops every step (the scene was replaced)
   std::size_t count() const { return steps_.size(); }
 
  private:
@@ -52,6 +53,7 @@ class Scheduler {
     std::function<void()> fn;
   };
   std::vector<Step> steps_;
+  std::vector<std::uint64_t> running_;  // due this frame, not run yet
   std::uint64_t next_ = 1;
 };
 

@@ -74,7 +74,8 @@ void GameObject::setAsLastSibling() {
 }
 
 Vec2 GameObject::rectSize() const {
-  Vec2 parentSize = parent() ? parent()->rectSize() : scene().canvasSize;
+  if (!parent()) return scene().canvasSize;  // the root (and the templates' root) is the canvas
+  Vec2 parentSize = parent()->rectSize();
   const RectTransform& r = rect_;
   return {(r.anchorMax.x - r.anchorMin.x) * parentSize.x + r.size.x,
           (r.anchorMax.y - r.anchorMin.y) * parentSize.y + r.size.y};

@@ -143,6 +143,7 @@ struct Loader {
 std::string Engine::loadScene(const std::string& text) {
   scene_ = std::make_unique<Scene>();
   renderer_->reset();
+  scheduler_.clear();  // the new scene's components take the old ones' ids
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   std::string error;
   if (doc.is_discarded()) {

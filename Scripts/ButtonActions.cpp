@@ -1,0 +1,214 @@
+#include "Scripts/ButtonActions.h"
+
+#include "Scripts/GameScript.h"
+#include "Scripts/ReturnJSON.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/registry.h"
+#include "settings.h"
+
+using eng::Orientation;
+
+namespace {
+
+void setAlpha(const eng::Ref<eng::PanelGroup>& g, float alpha) {
+  if (auto* p = g.get()) p->alpha = alpha;
+}
+
+void setBlocks(const eng::Ref<eng::PanelGroup>& g, bool blocks) {
+  if (auto* p = g.get()) p->blocksInput = blocks;
+}
+
+// The SDK and the timer call back later; by then the component may be gone.
+ButtonActions* alive(std::uint32_t id) { return dynamic_cast<ButtonActions*>(eng::scene().component(id)); }
+
+constexpr const char* kNeverRateMe = "neverRateMePopUp";
+
+}  // namespace
+
+// ---- start-up ----
+
+void ButtonActions::awake() {
+  if (eng::device().model().find("iPad") != std::string::npos) {
+    for (auto& icon : icons)
+      if (auto* o = icon.get()) {
+        o->rect().pos = {0, 0};
+        o->rect().scale = {0.6f, 0.6f, 1};
+      }
+  }
+
+  // Every component looks its labels up in its start hook, so the table has
+  // to be there before the first one runs.
+  ReturnJSON::ReadingTranslationJson("translation");
+
+  auto& social = eng::services().social;
+  if (social.isInitialized()) {
+    social.activateApp();
+    return;
+  }
+  std::uint32_t self = id();
+  social.init(
+      [self] {
+        if (auto* b = alive(self)) b->InitCallback();
+      },
+      [self](bool isGameShown) {
+        if (auto* b = alive(self)) b->OnHide(isGameShown);
+      });
+}
+
+void ButtonActions::InitCallback() {
+  auto& social = eng::services().social;
+  if (social.isInitialized())
+    social.activateApp();
+  else
+    eng::log("Failed to initialize the social SDK");
+}
+
+void ButtonActions::OnHide(bool isGameShown) { eng::time().timeScale = isGameShown ? 1.0f : 0.0f; }
+
+// ---- navigation ----
+
+void ButtonActions::ShowTheCategories() {
+  setAlpha(startPanel, 0);
+  setAlpha(categoriesPanel, 1);
+  setBlocks(categoriesPanel, true);
+}
+
+void ButtonActions::BackButtonAction() {
+  setAlpha(startPanel, 1);
+  setAlpha(categoriesPanel, 0);
+  setBlocks(categoriesPanel, false);
+}
+
+void ButtonActions::StartGameCategory() {
+  // The category handler has just asked the game to start. When the cards
+  // could not be loaded no game runs, and the player stays on this page.
+  if (!GameScript::inGame) return;
+  setAlpha(categoriesPanel, 0);
+  setAlpha(titleIcon, 0);
+  setAlpha(gamePanel, 1);
+  setBlocks(gamePanel, true);
+}
+
+void ButtonActions::BackToCategories() {
+  setAlpha(categoriesPanel, 1);
+  setAlpha(titleIcon, 1);
+  setAlpha(gamePanel, 0);
+  setBlocks(gamePanel, false);
+}
+
+void ButtonActions::AddRulePause() {
+  setAlpha(AddRulePanel, 1);
+  setBlocks(AddRulePanel, true);
+}
+
+void ButtonActions::HideAddRulePause() {
+  setAlpha(AddRulePanel, 0);
+  setBlocks(AddRulePanel, false);
+}
+
+void ButtonActions::hideTitleIcon() { setAlpha(titleIcon, 0); }
+
+void ButtonActions::showTitleIcon() { setAlpha(titleIcon, 1); }
+
+// ---- rate-me prompt ----
+
+void ButtonActions::start() {
+  if (eng::prefs().getInt(kNeverRateMe, 0) == 0) ExecuteAfterTime(300.0f);
+}
+
+void ButtonActions::ExecuteAfterTime(float time) {
+  // Counted in scaled game time: while the game is paused the wait stands still.
+  eng::after(*this, time, [this] {
+    eng::time().timeScale = 0;
+    setAlpha(rateMePopUP, 1);
+    setBlocks(rateMePopUP, true);
+    eng::device().setOrientation(Orientation::Portrait);
+  });
+}
+
+void ButtonActions::rateMeButtonAction() {
+  eng::device().openUrl(std::string(settings::storeUrl) + "/store/apps/details" + "?id=" + settings::appId +
+                        "&hl=ro&gl=US");
+  setAlpha(rateMePopUP, 0);
+  setBlocks(rateMePopUP, false);
+  eng::prefs().setInt(kNeverRateMe, 1);
+  closeRateMe();
+}
+
+void ButtonActions::NeverShowRateMePopUP() {
+  setAlpha(rateMePopUP, 0);
+  setBlocks(rateMePopUP, false);
+  eng::prefs().setInt(kNeverRateMe, 1);
+  closeRateMe();
+}
+
+void ButtonActions::closeRateMePOPUP() {
+  setAlpha(rateMePopUP, 0);
+  setBlocks(rateMePopUP, false);
+  closeRateMe();
+}
+
+void ButtonActions::closeRateMe() {
+  if (GameScript::inGame) {
+    Orientation o = eng::device().orientation();
+    eng::device().setOrientation(o == Orientation::LandscapeRight ? Orientation::LandscapeRight
+                                                                  : Orientation::LandscapeLeft);
+  }
+  eng::time().timeScale = 1;
+}
+
+// ---- sharing ----
+
+void ButtonActions::shareToTwitter() {
+  ShareToTwitterMessage(std::string("Hey, I just played Clinko - the drinking game! Try it out too market://search?q=pub:") +
+                        settings::appId);
+}
+
+void ButtonActions::ShareToTwitterMessage(const std::string& textToDisplay) {
+  const char* lang = eng::device().isFrench() ? "fr" : "en";
+  eng::device().openUrl(std::string(settings::twitterUrl) + "/intent/tweet" + "?text=" + EscapeURL(textToDisplay) +
+                        "&lang=" + EscapeURL(lang));
+}
+
+std::string ButtonActions::EscapeURL(std::string_view text) {
+  static constexpr std::string_view reserved = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == ' ') {
+      out += '+';
+    } else if (b < 32 || b > 126 || reserved.find(ch) != std::string_view::npos) {
+      out += '%';
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void registerButtonActions() {
+  eng::TypeBuilder<ButtonActions>("ButtonActions")
+      .field("icons", &ButtonActions::icons)
+      .field("startPanel", &ButtonActions::startPanel)
+      .field("categoriesPanel", &ButtonActions::categoriesPanel)
+      .field("gamePanel", &ButtonActions::gamePanel)
+      .field("AddRulePanel", &ButtonActions::AddRulePanel)
+      .field("rateMePopUP", &ButtonActions::rateMePopUP)
+      .field("titleIcon", &ButtonActions::titleIcon)
+      .handler("ShowTheCategories", &ButtonActions::ShowTheCategories)
+      .handler("BackButtonAction", &ButtonActions::BackButtonAction)
+      .handler("StartGameCategory", &ButtonActions::StartGameCategory)
+      .handler("BackToCategories", &ButtonActions::BackToCategories)
+      .handler("AddRulePause", &ButtonActions::AddRulePause)
+      .handler("HideAddRulePause", &ButtonActions::HideAddRulePause)
+      .handler("hideTitleIcon", &ButtonActions::hideTitleIcon)
+      .handler("showTitleIcon", &ButtonActions::showTitleIcon)
+      .handler("rateMeButtonAction", &ButtonActions::rateMeButtonAction)
+      .handler("NeverShowRateMePopUP", &ButtonActions::NeverShowRateMePopUP)
+      .handler("closeRateMePOPUP", &ButtonActions::closeRateMePOPUP)
+      .handler("shareToTwitter", &ButtonActions::shareToTwitter);
+}

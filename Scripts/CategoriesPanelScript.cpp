@@ -1,0 +1,87 @@
+#include "Scripts/CategoriesPanelScript.h"
+
+#include "Scripts/ReturnJSON.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/registry_json.h"
+
+void CategoriesPanelScript::start() {
+  fillCategory(1, category1, 6, 7);
+  fillCategory(2, category2, 0, 1);
+  fillCategory(3, category3, 2, 3);
+  fillCategory(4, category4, 4, 5);
+}
+
+void CategoriesPanelScript::fillCategory(int category, eng::ObjectRef button, int endTitle, int endDescription) {
+  auto* o = button.get();
+  if (!o) return;
+  auto texts = o->getAllInChildren<eng::Text>();
+  auto endLabel = [this](int i) -> eng::Text* {
+    return std::size_t(i) < gameOverScreens.size() ? gameOverScreens[std::size_t(i)].get() : nullptr;
+  };
+  std::string key = "category" + std::to_string(category);
+
+  if (texts.size() > 0) {
+    eng::Text* title = texts[0];
+    if (category == 4 && eng::device().isFrench()) {
+      title->text = "3<size=10>EME</size> MI-TEMPS";
+      title->richText = true;
+    } else {
+      title->text = ReturnJSON::getTranslationForKey(key);
+    }
+    if (auto* end = endLabel(endTitle)) {
+      end->text = title->text;
+      end->richText = end->richText || title->richText;
+    }
+  }
+  if (texts.size() > 1) {
+    eng::Text* description = texts[1];
+    description->text = ReturnJSON::getTranslationForKey(key + "_description");
+    if (auto* end = endLabel(endDescription)) end->text = description->text;
+  }
+}
+
+void CategoriesPanelScript::update() {
+  auto* view = scrollView.get();
+  auto* indicator = pageIndex.get();
+  if (!view || !indicator) return;
+  switch (view->currentPage()) {
+    case 0: indicator->sprite = indexPage1; break;
+    case 1: indicator->sprite = indexPage2; break;
+    case 2: indicator->sprite = indexPage3; break;
+    default: break;  // keeps its picture
+  }
+}
+
+void CategoriesPanelScript::startCategory(void (GameScript::*entry)()) {
+  if (auto* g = gs.get()) (g->*entry)();
+  if (auto* b = ba.get()) b->StartGameCategory();
+}
+
+void CategoriesPanelScript::category2Press() { startCategory(&GameScript::StartGameCategoryScript2); }
+void CategoriesPanelScript::category3Press() { startCategory(&GameScript::StartGameCategoryScript3); }
+void CategoriesPanelScript::category4Press() { startCategory(&GameScript::StartGameCategoryScript4); }
+void CategoriesPanelScript::endGameCat2Press() { startCategory(&GameScript::StartGameCategoryScript2); }
+void CategoriesPanelScript::endGameCat3Press() { startCategory(&GameScript::StartGameCategoryScript3); }
+void CategoriesPanelScript::endGameCat4Press() { startCategory(&GameScript::StartGameCategoryScript4); }
+
+void registerCategoriesPanelScript() {
+  eng::TypeBuilder<CategoriesPanelScript>("CategoriesPanelScript")
+      .field("category1", &CategoriesPanelScript::category1)
+      .field("category2", &CategoriesPanelScript::category2)
+      .field("category3", &CategoriesPanelScript::category3)
+      .field("category4", &CategoriesPanelScript::category4)
+      .field("pageIndex", &CategoriesPanelScript::pageIndex)
+      .field("indexPage1", &CategoriesPanelScript::indexPage1)
+      .field("indexPage2", &CategoriesPanelScript::indexPage2)
+      .field("indexPage3", &CategoriesPanelScript::indexPage3)
+      .field("gs", &CategoriesPanelScript::gs)
+      .field("ba", &CategoriesPanelScript::ba)
+      .field("scrollView", &CategoriesPanelScript::scrollView)
+      .field("gameOverScreens", &CategoriesPanelScript::gameOverScreens)
+      .handler("category2Press", &CategoriesPanelScript::category2Press)
+      .handler("category3Press", &CategoriesPanelScript::category3Press)
+      .handler("category4Press", &CategoriesPanelScript::category4Press)
+      .handler("endGameCat2Press", &CategoriesPanelScript::endGameCat2Press)
+      .handler("endGameCat3Press", &CategoriesPanelScript::endGameCat3Press)
+      .handler("endGameCat4Press", &CategoriesPanelScript::endGameCat4Press);
+}

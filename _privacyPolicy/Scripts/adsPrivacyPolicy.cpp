@@ -1,0 +1,57 @@
+#include "_privacyPolicy/Scripts/adsPrivacyPolicy.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/registry.h"
+#include "settings.h"
+
+namespace {
+
+constexpr const char* kAnswerKey = "ShowPersonalizedAds";
+
+void putResource(const eng::Ref<eng::Text>& label, const char* resource) {
+  auto text = eng::device().loadText(resource);
+  if (auto* t = label.get(); t && text) t->text = *text;
+}
+
+}  // namespace
+
+adsPrivacyPolicy::adsPrivacyPolicy() : privacyPolicyLink(std::string(settings::legalUrl) + "/legal/new/Clinko") {}
+
+void adsPrivacyPolicy::start() {
+  bool french = eng::device().isFrench();
+  privacyPolicyLink += french ? "Fr" : "En";
+  privacyPolicyLink += ".pdf";
+
+  if (french) {
+    if (auto* t = btn_yes.get()) t->text = "Continuer";
+    if (auto* t = btn_no.get()) t->text = "Non";
+  }
+  putResource(txt_notice, french ? "txt_noticeFr" : "txt_noticeEn");
+  putResource(txt_textNotice, french ? "txt_textFr" : "txt_textEn");
+
+  if (eng::prefs().getInt(kAnswerKey, -1) != -1) gameObject().setActive(false);
+}
+
+void adsPrivacyPolicy::_showPrivacyPolicy() {
+  if (eng::device().reachability() != eng::Reachability::NotReachable) eng::device().openUrl(privacyPolicyLink);
+}
+
+void adsPrivacyPolicy::_accept() { answer(1); }
+
+void adsPrivacyPolicy::_refuse() { answer(0); }
+
+void adsPrivacyPolicy::answer(int value) {
+  eng::prefs().setInt(kAnswerKey, value);
+  gameObject().setActive(false);
+}
+
+void registerAdsPrivacyPolicy() {
+  eng::TypeBuilder<adsPrivacyPolicy>("adsPrivacyPolicy")
+      .field("txt_notice", &adsPrivacyPolicy::txt_notice)
+      .field("txt_textNotice", &adsPrivacyPolicy::txt_textNotice)
+      .field("btn_yes", &adsPrivacyPolicy::btn_yes)
+      .field("btn_no", &adsPrivacyPolicy::btn_no)
+      .handler("_showPrivacyPolicy", &adsPrivacyPolicy::_showPrivacyPolicy)
+      .handler("_accept", &adsPrivacyPolicy::_accept)
+      .handler("_refuse", &adsPrivacyPolicy::_refuse);
+}

@@ -1,0 +1,96 @@
+// Native benchmarks: a translation lookup against the full parse it
+// replaces, a draw request on the shipped decks, a content-file load and a
+// whole game played through the scene.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Scripts/GameScript.h"
+#include "Scripts/ReturnJSON.h"
+#include "Scripts/register.h"
+#include "platform/native/harness.h"
+
+namespace {
+
+std::unique_ptr<eng::Harness> app() {
+  registerGameTypes();
+  eng::HarnessOptions o;
+  o.dataRoot = CLINKO_DATA_DIR;
+  auto h = std::make_unique<eng::Harness>(o);
+  h->engine->setRendering(false);
+  h->engine->prefs().setInt("ShowPersonalizedAds", 1);
+  h->engine->prefs().setInt("neverRateMePopUp", 1);
+  if (!h->load().empty()) std::abort();
+  h->frames(2);
+  return h;
+}
+
+GameScript* game(eng::Harness& h) { return h.engine->scene().root().getInChildren<GameScript>(); }
+
+void BM_TranslationLookup(benchmark::State& s) {
+  auto h = app();
+  for (auto _ : s) {
+    benchmark::DoNotOptimize(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"));
+    if (h->engine->logLines().size() > 10000) h->engine->clearLog();
+  }
+}
+BENCHMARK(BM_TranslationLookup);
+
+void BM_TranslationFullParse(benchmark::State& s) {
+  auto h = app();
+  std::string text = *h->backend.loadText("translation");
+  for (auto _ : s) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    benchmark::DoNotOptimize(doc["en"]["card_never_have_i_ever_rule"].get_ref<const std::string&>());
+  }
+}
+BENCHMARK(BM_TranslationFullParse);
+
+void BM_DrawRequest(benchmark::State& s) {
+  auto h = app();
+  GameScript* gs = game(*h);
+  gs->playersName = {"Ana", "Ben", "Chloé", "Dan"};
+  gs->playersCount = 4;
+  gs->StartTheGame();
+  for (auto _ : s) {
+    // Keep the game going: a fresh game every 50 counted cards.
+    if (gs->rounds.size() >= 50) {
+      s.PauseTiming();
+      gs->StartTheGame();
+      h->engine->clearLog();
+      s.ResumeTiming();
+    }
+    gs->spinBottle = "no";
+    gs->numberOfCards = 100;
+    gs->ClickedDetected();
+  }
+}
+BENCHMARK(BM_DrawRequest);
+
+void BM_ContentLoad(benchmark::State& s) {
+  auto h = app();
+  for (auto _ : s) benchmark::DoNotOptimize(ReturnJSON::ReadingJSon("Json_ENG"));
+}
+BENCHMARK(BM_ContentLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeGame(benchmark::State& s) {
+  auto h = app();
+  GameScript* gs = game(*h);
+  gs->playersName = {"Ana", "Ben", "Chloé"};
+  gs->playersCount = 3;
+  for (auto _ : s) {
+    gs->StartTheGame();
+    while (GameScript::inGame) {
+      if (gs->spinBottle == "yes") gs->ClickedDetected();
+      if (auto* b = gs->bottleBody(); b && gs->spinBottle == "rotate") b->angularVelocity = 0;
+      if (gs->nextPlayerToRead->alpha == 1) gs->_hideNextPlayerToReadPanel();
+      gs->ClickedDetected();
+    }
+    h->engine->clearLog();
+  }
+}
+BENCHMARK(BM_WholeGame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

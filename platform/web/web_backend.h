@@ -1,0 +1,48 @@
+// The web backend: every call goes to the page's bridge (web/bridge.js),
+// which the page hands to the module as Module.bridge. Text resources were
+// fetched by the page before main ran and are read from it synchronously.
+#pragma once
+
+#include <string>
+
+#include "../engine/backend.h"
+#include "../engine/math.h"
+
+namespace eng {
+
+class WebBackend : public Backend {
+ public:
+  std::optional<std::string> loadText(const std::string& name) override;
+  std::string languageTag() override;
+  std::string deviceModel() override;
+  Orientation orientation() override;
+  void requestOrientation(Orientation o) override;
+  Reachability reachability() override;
+  void openUrl(const std::string& url) override;
+  void showAlert(const std::string& title, const std::string& message) override;
+  void vibrate(int milliseconds) override;
+  void setKeepAwake(bool on) override;
+
+  void keyboardOpen(const std::string& text) override;
+  std::string keyboardText() override;
+  void keyboardSetText(const std::string& text) override;
+  bool keyboardVisible() override;
+
+  void log(const std::string& line) override;
+
+  std::optional<std::string> prefsLoad() override;
+  bool prefsSave(const std::string& text) override;
+
+  void present(const std::string& ops) override;
+
+  // Page side, outside the engine's interface.
+  std::string queryParam(const std::string& name);  // "" when absent
+  Vec2 canvasSize();                                // in canvas units
+  std::uint32_t randomSeed();
+  // Replaces the page with a message when the game cannot start.
+  void showFatal(const std::string& message);
+  // The scene is ready: the page starts sending frames and input.
+  void started();
+};
+
+}  // namespace eng

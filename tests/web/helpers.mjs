@@ -1,0 +1,212 @@
+// Shared set-up of the browser tests: a static server over build/web/dist,
+// the system's Chromium driven by playwright-core, and pages that record
+// every script error so that each test can check there was none.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import path from 'node:path';
+import {after, before} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const DIST = path.join(ROOT, 'build/web/dist');
+const CLINKO = path.join(ROOT, 'build/native/clinko');
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+};
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.unref();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function answers(url, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    try {
+      const r = await fetch(url);
+      if (r.ok) return true;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return false;
+}
+
+// The project's own server, when it is built and serves the folder.
+async function startClinkoServe() {
+  if (!fs.existsSync(CLINKO)) return null;
+  const port = await freePort();
+  const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', DIST], {stdio: ['ignore', 'ignore', 'pipe']});
+  let exited = false;
+  child.on('exit', () => {
+    exited = true;
+  });
+  child.stderr.resume();
+  const url = `http://127.0.0.1:${port}/`;
+  const end = Date.now() + 3000;
+  while (!exited && Date.now() < end) {
+    if (await answers(url + 'index.html', 100)) {
+      const wasm = await fetch(url + 'clinko.wasm');
+      const type = wasm.headers.get('content-type') || '';
+      await wasm.arrayBuffer();
+      if (wasm.ok && type.startsWith('application/wasm')) {
+        return {url, kind: 'clinko serve', close: () => new Promise((r) => (exited ? r() : (child.once('exit', r), child.kill())))};
+      }
+      break;
+    }
+  }
+  if (!exited) child.kill();
+  return null;
+}
+
+// A small static server of our own.
+async function startNodeServer() {
+  const root = DIST;
+  const server = http.createServer((req, res) => {
+    let file;
+    try {
+      const u = new URL(req.url, 'http://localhost');
+      file = path.normalize(path.join(root, decodeURIComponent(u.pathname)));
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (file.endsWith(path.sep) || file === root) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
+        return;
+      }
+      const type = CONTENT_TYPES[path.extname(file)] || 'application/octet-stream';
+      res.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-cache'}).end(body);
+    });
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const {port} = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    kind: 'node',
+    close: () => new Promise((r) => {
+      server.closeAllConnections();
+      server.close(() => r());
+    }),
+  };
+}
+
+export async function startServer() {
+  if (!fs.existsSync(path.join(DIST, 'clinko.wasm'))) {
+    throw new Error(`no web build in ${DIST}: run make web`);
+  }
+  return (await startClinkoServe()) || startNodeServer();
+}
+
+export function launchBrowser() {
+  // The system's Chromium only: tests never download a browser.
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A server and a browser for the whole test file. The returned object is
+// filled in before the first test runs.
+export function webSuite() {
+  const suite = {server: null, browser: null};
+  before(async () => {
+    suite.server = await startServer();
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (suite.browser) await suite.browser.close();
+    if (suite.server) await suite.server.close();
+  });
+  return suite;
+}
+
+// Opens the app in a fresh context. `query` is the address's query string
+// ("scene=demo_scene&lang=fr"); `init` runs in the page before its scripts;
+// or [script, argument]; `route` may intercept requests before the page loads. Resolves once the
+// scene is drawn or the page shows a message.
+export async function openApp(suite, {query = 'scene=demo_scene', viewport = {width: 360, height: 640}, locale = 'en-US',
+  userAgent, init, route, wait = true} = {}) {
+  const context = await suite.browser.newContext({viewport, locale, userAgent});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+  });
+  if (init) await (Array.isArray(init) ? page.addInitScript(init[0], init[1]) : page.addInitScript(init));
+  if (route) await route(page);
+  await page.goto(suite.server.url + 'index.html' + (query ? '?' + query : ''));
+  if (wait) await waitForStart(page);
+  return {page, context, errors, close: () => context.close()};
+}
+
+export async function waitForStart(page) {
+  await page.waitForFunction(() => document.querySelector('#stage [data-object]') || document.querySelector('.fatal'));
+  // One more frame, so that the first engine frame's work is all on the page.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+export function fatalText(page) {
+  return page.evaluate(() => {
+    const f = document.querySelector('.fatal');
+    return f ? f.textContent : null;
+  });
+}
+
+// The element drawing the scene object `name`.
+export function object(page, name) {
+  return page.locator(`#stage [data-object="${name}"]`);
+}
+
+// Clicks the centre of an object as the player sees it (rotation and scale
+// included), with the mouse.
+export async function tap(page, name) {
+  const box = await object(page, name).boundingBox();
+  if (!box) throw new Error(`no object ${name} on the page`);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+export function keyboardFocused(page) {
+  return page.evaluate(() => document.activeElement && document.activeElement.id === 'keyboard');
+}
+
+export function bridgeView(page) {
+  return page.evaluate(() => window.clinkoBridge.view());
+}
+
+export function nextFrames(page, n = 2) {
+  return page.evaluate((count) => new Promise((resolve) => {
+    const step = (k) => (k === 0 ? resolve() : requestAnimationFrame(() => step(k - 1)));
+    step(count);
+  }), n);
+}

@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""Writes data/scene.json, the whole app's scene, from the layout below.
+
+The scene file is what the engine loads; this script only keeps its many
+similar objects (buttons, labels, panels) short to write. Edit the layout
+here and run `python3 tools/scene/build_scene.py`.
+
+Coordinates are canvas units with y growing downwards; the page scales the
+canvas so that its shorter side is 360 units.
+"""
+import json
+import os
+
+BG = "#14101f"
+PANEL = "#1d1530"
+CARD = "#2a2045"
+ACCENT = "#ffce54"
+WHITE = "#ffffff"
+MUTED = "#cfc8e6"
+DARK = "#1d1530"
+OVERLAY = "#14101ff2"
+DECKS = ["#ffce54", "#4fc1e9", "#f05751", "#5d9cec"]  # warm-up, party, hot, third half
+
+
+def rect(**kw):
+    r = {}
+    for k in ("anchorMin", "anchorMax", "pivot", "size", "pos", "scale", "fill", "rotation"):
+        if k in kw:
+            r[k] = kw[k]
+    return r
+
+
+def fill(l=0, t=0, r=0, b=0):
+    return {"fill": [l, t, r, b]}
+
+
+def top(y, h, l=0, r=0):
+    """A strip across the parent, y units from its top."""
+    return {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "pos": [(l - r) / 2, y], "size": [-(l + r), h]}
+
+
+def bottom(y, h, l=0, r=0):
+    return {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [(l - r) / 2, -y], "size": [-(l + r), h]}
+
+
+def at(ax, ay, x, y, w, h, px=None, py=None):
+    return {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
+            "pos": [x, y], "size": [w, h]}
+
+
+def obj(name, r=None, comps=(), children=(), id=None, active=None):
+    o = {"name": name}
+    if id:
+        o["id"] = id
+    if active is not None:
+        o["active"] = active
+    if r:
+        o["rect"] = r
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def text(t="", size=18, color=WHITE, align="center", valign="middle", bold=False, fit=False, rich=False, role=None):
+    c = {"type": "Text", "text": t, "fontSize": size, "color": color, "align": align, "valign": valign}
+    if bold:
+        c["bold"] = True
+    if fit:
+        c["fit"] = True
+    if rich:
+        c["richText"] = True
+    if role:
+        c["role"] = role
+    return c
+
+
+def image(color=WHITE, sprite=None, radius=0, raycast=True):
+    c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
+    if radius:
+        c["radius"] = radius
+    if not raycast:
+        c["raycast"] = False
+    return c
+
+
+def group(alpha=1, blocks=True):
+    return {"type": "PanelGroup", "alpha": alpha, "blocksInput": blocks}
+
+
+def button(*bindings, label=None):
+    c = {"type": "Button", "onClick": [{"target": t, "component": k, "handler": h} for t, k, h in bindings]}
+    if label:
+        c["label"] = label
+    return c
+
+
+def tr(key):
+    """A label that takes the text of a translation key (or names its control)."""
+    return {"type": "translatedLabel", "key": key}
+
+
+def icon_button(name, r, sprite, key, *bindings, bg="#1d1530cc"):
+    return obj(name, r, [image(bg, radius=r["size"][0] / 2), button(*bindings, label=key), tr(key)],
+               [obj("Icon", fill(10, 10, 10, 10), [image(WHITE, sprite, raycast=False)])])
+
+
+def text_button(name, r, key, *bindings, color=ACCENT, text_color=DARK, size=19, label_id=None, label_comps=()):
+    label = [text("", size, text_color, bold=True)] + ([tr(key)] if key else []) + list(label_comps)
+    return obj(name, r, [image(color, radius=16), button(*bindings)],
+               [obj("Label", fill(8, 0, 8, 0), label, id=label_id)])
+
+
+GS = "gamePanel"
+BA = "app"
+CPS = "categoriesPanel"
+
+# ---- the roster row, copied for each player ----
+row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
+          [image(CARD, radius=16)], [
+    obj("Placeholder", at(0, 0, 0, 0, 1, 1), [text("", 1)]),
+    obj("NameText", fill(64, 0, 64, 0), [text("", 20, WHITE, align="left"), {"type": "textScript", "placeHolder": "rowHint"}]),
+    obj("NameField", fill(64, 0, 64, 0), [image("#00000000"), {"type": "TextFieldScript"}], [
+        obj("Hint", fill(), [text("", 18, MUTED, align="left"), group(1, False), {"type": "placeholderTranslation"}], id="rowHint"),
+    ]),
+    obj("RemoveButton", at(0, 0.5, 6, 0, 52, 52, 0, 0.5), [image("#00000000"), button(label="a11y_remove"), tr("a11y_remove")],
+        [obj("Icon", fill(12, 12, 12, 12), [image(MUTED, "remove", raycast=False)])]),
+    obj("EditButton", at(1, 0.5, -6, 0, 52, 52, 1, 0.5), [image("#00000000"), button(label="a11y_edit"), tr("a11y_edit")],
+        [obj("Icon", fill(12, 12, 12, 12), [image(WHITE, "edit", raycast=False)])]),
+], id="rowTemplate")
+
+# ---- start panel: the roster ----
+start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "TableScript"}], [
+    obj("Best", top(112, 44, 24, 24), [text("", 15, MUTED)], id="best"),
+    icon_button("ShareButton", at(1, 0, -12, 12, 48, 48), "share", "a11y_share", (BA, "ButtonActions", "shareToTwitter")),
+    obj("Scroll Rect", fill(16, 164, 16, 104), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
+        obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
+            [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
+             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best"}], [
+            obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
+                [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
+                obj("Label", fill(64, 0, 16, 0), [text("", 19, ACCENT, align="left", bold=True)]),
+                obj("Icon", at(0, 0.5, 18, 0, 30, 30, 0, 0.5), [image(ACCENT, "add_player", raycast=False)]),
+            ], id="addPlayerCell"),
+        ], id="roster"),
+    ]),
+    obj("StartButton", bottom(20, 76, 20, 20), [image(ACCENT, radius=22),
+        button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories")), {"type": "startButton"}], [
+        obj("Text1", top(10, 36), [text("", 26, DARK, bold=True)]),
+        obj("Text2", top(44, 22), [text("", 15, DARK)]),
+    ]),
+])
+
+
+def category_button(n, r, bindings, title_id, desc_id, name):
+    return obj(name, r, [image(DECKS[n - 1], radius=24), button(*bindings), group(1, True)], [
+        obj("Emblem", at(0.5, 0, 0, 14, 56, 56, 0.5, 0), [image(WHITE, f"deck{n}", raycast=False)]),
+        obj("Title", top(74, 38, 12, 12), [text("", 26, DARK, bold=True, rich=(n == 4))], id=title_id),
+        obj("Description", top(112, 66, 18, 18), [text("", 15, DARK, fit=True)], id=desc_id),
+    ], id=f"{name[0].lower()}{name[1:]}")
+
+
+def page(name, buttons):
+    return obj(name, None, [], buttons)
+
+
+cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-48, 190]}
+cat_bind = {
+    1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory")],
+    2: [(CPS, "CategoriesPanelScript", "category2Press")],
+    3: [(CPS, "CategoriesPanelScript", "category3Press")],
+    4: [(CPS, "CategoriesPanelScript", "category4Press")],
+}
+categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
+    {"type": "CategoriesPanelScript", "category1": "category1Button", "category2": "category2Button",
+     "category3": "category3Button", "category4": "category4Button", "pageIndex": "pageIndex",
+     "indexPage1": "page1", "indexPage2": "page2", "indexPage3": "page3", "gs": GS, "ba": BA, "scrollView": "pager",
+     "gameOverScreens": ["end2Title", "end2Desc", "end3Title", "end3Desc", "end4Title", "end4Desc", "end1Title", "end1Desc"]}], [
+    icon_button("BackButton", at(0, 0, 12, 12, 48, 48), "back", "a11y_back", (BA, "ButtonActions", "BackButtonAction")),
+    obj("Pager", fill(0, 116, 0, 56), [image("#00000000"), {"type": "ScrollView", "content": "pages", "vertical": False,
+                                                             "horizontal": True, "paging": True}], [
+        obj("Pages", None, [{"type": "PageLayout"}], [
+            page("Page1", [category_button(1, cat_rect(-104), cat_bind[1], "cat1Title", "cat1Desc", "Category1Button"),
+                           category_button(2, cat_rect(104), cat_bind[2], "cat2Title", "cat2Desc", "Category2Button")]),
+            page("Page2", [category_button(3, cat_rect(0), cat_bind[3], "cat3Title", "cat3Desc", "Category3Button")]),
+            page("Page3", [category_button(4, cat_rect(0), cat_bind[4], "cat4Title", "cat4Desc", "Category4Button")]),
+        ], id="pages"),
+    ], id="pager"),
+    obj("PageIndex", at(0.5, 1, 0, -20, 72, 16, 0.5, 1), [image(WHITE, "page1", raycast=False)], id="pageIndex"),
+], id=CPS)
+
+
+def end_button(n, y):
+    binds = cat_bind[1] if n == 1 else [(CPS, "CategoriesPanelScript", f"endGameCat{n}Press")]
+    return obj(f"EndCategory{n}", at(0.5, 0, 0, y, 312, 96, 0.5, 0), [image(DECKS[n - 1], radius=20), button(*binds), group(1, True)], [
+        obj("Emblem", at(0, 0.5, 12, 0, 44, 44, 0, 0.5), [image(WHITE, f"deck{n}", raycast=False)]),
+        obj("Title", fill(66, 8, 12, 50), [text("", 21, DARK, align="left", bold=True, rich=(n == 4))], id=f"end{n}Title"),
+        obj("Description", fill(66, 44, 12, 6), [text("", 13, DARK, align="left", fit=True)], id=f"end{n}Desc"),
+    ], id=f"endCat{n}")
+
+
+game_panel = obj("GamePanel", fill(), [
+    image(CARD), group(0, False),
+    {"type": "GameScript", "titleText": "cardTitle", "descriptionText": "cardText", "subdescriptionText": "cardSubtitle",
+     "bottleImage": "bottle", "endGamePanel": "endGame", "titleIcon": "titleIcon", "nextPlayerToRead": "nextPlayer",
+     "ruleField": "ruleField", "txt_up_nextPlayerToRead": "nextUp", "txt_down_nextPlayerToRead": "nextDown",
+     "titleIconIpad": "titleIcon", "categoriesToScaleIpad": ["category1Button", "category2Button", "category3Button", "category4Button"],
+     "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
+     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3"}], [
+    obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
+    obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "ClickedDetected"), label="tap_to_continue"), tr("tap_to_continue")]),
+    obj("CardTitle", top(20, 48, 132, 132), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
+    obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
+    obj("CardSubtitle", bottom(14, 40, 44, 44), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
+    obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),
+                                                 {"type": "Rigidbody2D", "angularDrag": 1.3}], id="bottle"),
+    icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave",
+                (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame")),
+    icon_button("TurnButton", at(1, 0, -76, 12, 52, 52), "turn", "a11y_turn", (BA, "ForceLandscape", "ForceLandscapeOtherSide")),
+    icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
+    obj("addRulePanel", fill(), [image(OVERLAY), group(0, False)], [
+        obj("RuleLabel", top(16, 40, 72, 72), [text("", 24, WHITE, bold=True), {"type": "texttranslation"}]),
+        obj("RuleField", top(66, 60, 40, 40), [image(CARD, radius=16),
+            {"type": "InputField", "textComponent": "ruleText", "placeholder": "rulePlaceholder", "maxLength": 140},
+            tr("card_make_a_rule")], [
+            obj("RulePlaceholder", fill(16, 0, 16, 0), [text("", 18, MUTED, align="left")], id="rulePlaceholder"),
+            obj("RuleText", fill(16, 0, 16, 0), [text("", 18, WHITE, align="left")], id="ruleText"),
+        ], id="ruleField"),
+        text_button("StoreRuleButton", at(0.5, 0, 0, 144, 240, 56, 0.5, 0), "add_rule_store", (GS, "GameScript", "addRuleButton")),
+        text_button("CloseRuleButton", at(1, 0, -12, 12, 110, 44, 1, 0), None, (BA, "ButtonActions", "HideAddRulePause"),
+                    color="#ffffff22", text_color=WHITE, size=16, label_comps=[{"type": "closeTranslation"}]),
+    ]),
+    obj("NextPlayer", fill(), [image(OVERLAY), group(0, False)], [
+        obj("NextUp", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 1], "pos": [0, -20], "size": [-48, 60]},
+            [text("", 34, ACCENT, bold=True, fit=True)], id="nextUp"),
+        obj("NextDown", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0], "pos": [0, -14], "size": [-64, 60]},
+            [text("", 19, WHITE, fit=True)], id="nextDown"),
+        text_button("NextPlayerClose", at(0.5, 1, 0, -24, 220, 58, 0.5, 1), "next_close", (GS, "GameScript", "_hideNextPlayerToReadPanel")),
+    ], id="nextPlayer"),
+    obj("EndGame", fill(), [image(BG), group(0, False), {"type": "endGameTranslation", "text2": "endUnlock", "buttonText": "endMenuLabel"}], [
+        obj("EndTitle", top(104, 40, 16, 16), [text("", 28, ACCENT, bold=True, fit=True)]),
+        obj("EndUnlock", top(144, 40, 24, 24), [text("", 16, MUTED, fit=True)], id="endUnlock"),
+        obj("Pos1", at(0.5, 0, 0, 192, 4, 4, 0.5, 0), [], id="endPos1"),
+        obj("Pos2", at(0.5, 0, 0, 300, 4, 4, 0.5, 0), [], id="endPos2"),
+        obj("Pos3", at(0.5, 0, 0, 408, 4, 4, 0.5, 0), [], id="endPos3"),
+        end_button(1, 192), end_button(2, 300), end_button(3, 408), end_button(4, 516),
+        text_button("EndMenuButton", at(0.5, 1, 0, -18, 240, 52, 0.5, 1), None,
+                    (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame"),
+                    color="#ffffff22", text_color=WHITE, size=17, label_id="endMenuLabel"),
+    ], id="endGame"),
+], id=GS)
+
+title_icon = obj("TitleIcon", at(0.5, 0, 0, 14, 92, 92, 0.5, 0), [image(WHITE, "logo", raycast=False), group(1, False)], id="titleIcon")
+
+rate_me = obj("RateMe", fill(), [image(OVERLAY), group(0, False)], [
+    obj("RateBox", at(0.5, 0.5, 0, 0, 320, 360), [image(PANEL, radius=24)], [
+        obj("RateTitle", top(28, 44, 20, 20), [text("", 24, ACCENT, bold=True, fit=True),
+            {"type": "rateMeTranslation", "descriptionText": "rateDesc", "buttonText": "rateLabel", "neverAskAgainText": "neverLabel"}]),
+        obj("RateDesc", top(80, 110, 24, 24), [text("", 16, WHITE, fit=True)], id="rateDesc"),
+        text_button("RateButton", top(204, 56, 28, 28), None, (BA, "ButtonActions", "rateMeButtonAction"), label_id="rateLabel"),
+        text_button("NeverButton", top(270, 44, 28, 28), None, (BA, "ButtonActions", "NeverShowRateMePopUP"),
+                    color="#ffffff00", text_color=MUTED, size=15, label_id="neverLabel"),
+        icon_button("CloseRateButton", at(1, 0, -8, 8, 40, 40), "close", "close_translation",
+                    (BA, "ButtonActions", "closeRateMePOPUP"), bg="#ffffff00"),
+    ]),
+], id="rateMe")
+
+notice = obj("PrivacyNotice", fill(), [image(BG),
+    {"type": "adsPrivacyPolicy", "txt_notice": "noticeTitle", "txt_textNotice": "noticeBody", "btn_yes": "yesLabel", "btn_no": "noLabel"}], [
+    obj("NoticeLogo", at(0.5, 0, 0, 28, 72, 72, 0.5, 0), [image(WHITE, "logo", raycast=False)]),
+    obj("NoticeTitle", top(112, 44, 24, 24), [text("", 26, ACCENT, bold=True, fit=True)], id="noticeTitle"),
+    obj("NoticeBody", fill(28, 164, 28, 196), [text("", 17, WHITE, valign="top", fit=True)], id="noticeBody"),
+    text_button("PolicyLink", bottom(140, 44, 40, 40), "privacy_link", ("notice", "adsPrivacyPolicy", "_showPrivacyPolicy"),
+                color="#ffffff00", text_color=ACCENT, size=16),
+    text_button("AcceptButton", bottom(76, 56, 28, 28), None, ("notice", "adsPrivacyPolicy", "_accept"), label_id="yesLabel"),
+    text_button("RefuseButton", bottom(18, 48, 28, 28), None, ("notice", "adsPrivacyPolicy", "_refuse"),
+                color="#ffffff22", text_color=WHITE, size=17, label_id="noLabel"),
+], id="notice")
+
+app = obj("App", at(0, 0, 0, 0, 0, 0), [
+    {"type": "ButtonActions", "icons": ["shareButton"], "startPanel": "startPanel", "categoriesPanel": CPS, "gamePanel": GS,
+     "AddRulePanel": "addRulePanel", "rateMePopUP": "rateMe", "titleIcon": "titleIcon"},
+    {"type": "ForceLandscape"}, {"type": "Advertisements"}], id=BA)
+
+# Ids the references above use on objects built by the helpers.
+start_panel["id"] = "startPanel"
+start_panel["children"][1]["id"] = "shareButton"
+game_panel["children"][-3]["id"] = "addRulePanel"
+for b in start_panel["children"][3]["children"]:
+    pass
+# The default labels of the notice's buttons in English (French ones come from code).
+for ch in notice["children"]:
+    if ch["name"] == "AcceptButton":
+        ch["children"][0]["components"][0]["text"] = "Continue"
+    if ch["name"] == "RefuseButton":
+        ch["children"][0]["components"][0]["text"] = "No"
+
+scene = {"canvas": [360, 640], "templates": [row],
+         "objects": [app, start_panel, categories_panel, game_panel, title_icon, rate_me, notice]}
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "..", "..", "data", "scene.json")
+with open(out, "w", encoding="utf-8") as f:
+    json.dump(scene, f, ensure_ascii=False, indent=1)
+    f.write("\n")
+print("wrote", os.path.normpath(out))

@@ -1,0 +1,744 @@
+// The page's side of Clinko: fetches the data, starts the WebAssembly module,
+// draws the ops the engine presents, feeds it frames, pointer input and the
+// page's size, and does what the engine asks of the device (keyboard,
+// alerts, orientation, preferences...). The engine calls in through
+// Module.bridge (platform/web/web_backend.cpp); the page calls the engine
+// through the exported clk_* functions (web/main.cpp).
+(function () {
+  'use strict';
+
+  const SHORT_SIDE = 360;  // canvas units across the viewport's shorter side
+  const PORTRAIT = 0, LEFT = 1, RIGHT = 2;  // as the engine's Orientation
+  // Turning a phone counter-clockwise gives landscape-primary.
+  const LOCK_TYPES = ['portrait-primary', 'landscape-primary', 'landscape-secondary'];
+  const PREFS_KEY = 'clinko.prefs';
+  const PLAIN_NAME = /^[A-Za-z0-9_-]{1,64}$/;
+
+  const params = new URLSearchParams(location.search);
+  const langParam = params.get('lang');
+  const language = langParam === 'fr' || langParam === 'en' ? langParam : navigator.language || 'en';
+  const french = language.split(/[-_]/)[0].toLowerCase() === 'fr';
+  document.documentElement.lang = french ? 'fr' : 'en';
+
+  const TEXT = french ? {
+    loading: 'Chargement…',
+    loadFailed: 'Clinko n’a pas pu se charger. Vérifiez votre connexion et rechargez la page.',
+    crashed: 'Clinko s’est arrêté à cause d’une erreur. Rechargez la page.',
+    ok: 'OK',
+    entry: 'Saisie de texte',
+  } : {
+    loading: 'Loading…',
+    loadFailed: 'Clinko could not load. Check your connection and reload.',
+    crashed: 'Clinko stopped because of an error. Reload the page.',
+    ok: 'OK',
+    entry: 'Text entry',
+  };
+
+  const stage = document.getElementById('stage');
+  const loading = document.getElementById('loading');
+  loading.textContent = TEXT.loading;
+
+  let M = null;          // the module; its clk_* functions once main has run
+  let running = false;   // main loaded the scene and nothing has failed since
+  let failed = false;
+
+  function showFatal(message) {
+    running = false;
+    failed = true;
+    loading.hidden = true;
+    stage.hidden = true;
+    let box = document.querySelector('.fatal');
+    if (!box) {
+      box = document.createElement('p');
+      box.className = 'fatal';
+      box.setAttribute('role', 'alert');
+      document.body.appendChild(box);
+    }
+    box.textContent = message;
+  }
+
+  function fail(reason) {
+    if (failed) return;
+    console.error('Clinko:', reason);
+    showFatal(running ? TEXT.crashed : TEXT.loadFailed);
+  }
+
+  // ---- data ----
+
+  // Text resources by name ("translation", "Json_ENG"), fetched before main.
+  const texts = new Map();
+  const sceneParam = params.get('scene');
+  const sceneName = sceneParam === null ? 'scene' : sceneParam;
+
+  async function fetchOk(url) {
+    const r = await fetch(url, {credentials: 'same-origin'});
+    if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+    return r;
+  }
+
+  async function preload() {
+    // files.json lists the data files of this build, so that nothing asks
+    // for a file that is not there.
+    const list = await (await fetchOk('data/files.json')).json();
+    const files = new Map();
+    for (const f of list) {
+      const m = /^([A-Za-z0-9_-]+)\.(json|txt)$/.exec(f);
+      if (m) files.set(m[1], f);
+    }
+    const wanted = ['translation'].concat(french ? ['Json_FR', 'txt_noticeFr', 'txt_textFr']
+                                                 : ['Json_ENG', 'txt_noticeEn', 'txt_textEn']);
+    if (PLAIN_NAME.test(sceneName)) wanted.push(sceneName);
+    await Promise.all(wanted.filter((n) => files.has(n)).map(async (n) => {
+      texts.set(n, await (await fetchOk('data/' + files.get(n))).text());
+    }));
+  }
+
+  // ---- stage, scale and the rotated-stage fallback ----
+
+  let requested = null;    // the orientation the engine asked for, or null
+  let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the stage turns)
+  const view = {vw: 0, vh: 0, scale: 1, rotation: 0, cw: SHORT_SIDE, ch: SHORT_SIDE};
+  let sent = null;         // canvas size last given to the engine
+
+  // Degrees the stage turns clockwise so that the requested side is up. A
+  // landscape-left stage has its top at the viewport's right; right is the
+  // opposite.
+  function stageRotation(vw, vh) {
+    if (lockState !== 'fallback' || requested === null) return 0;
+    if (requested === PORTRAIT) {
+      if (vw <= vh) return 0;
+      const type = screen.orientation && screen.orientation.type;
+      return type === 'landscape-secondary' ? 90 : -90;
+    }
+    if (vw >= vh) return 0;
+    return requested === LEFT ? 90 : -90;
+  }
+
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    if (!vw || !vh) return;
+    const scale = Math.min(vw, vh) / SHORT_SIDE;
+    const rotation = stageRotation(vw, vh);
+    const cw = (rotation ? vh : vw) / scale, ch = (rotation ? vw : vh) / scale;
+    if (vw !== view.vw || vh !== view.vh || rotation !== view.rotation) {
+      Object.assign(view, {vw, vh, scale, rotation, cw, ch});
+      const s = stage.style;
+      s.width = cw + 'px';
+      s.height = ch + 'px';
+      s.transform = rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
+                  : rotation === -90 ? `translate(0,${vh}px) rotate(-90deg) scale(${scale})`
+                  : `scale(${scale})`;
+    }
+    if (running && (!sent || sent[0] !== cw || sent[1] !== ch)) {
+      sent = [cw, ch];
+      M._clk_resize(cw, ch);
+    }
+  }
+
+  // Viewport pixels to canvas units.
+  function toCanvas(clientX, clientY) {
+    const {vw, vh, scale, rotation} = view;
+    if (rotation === 90) return [clientY / scale, (vw - clientX) / scale];
+    if (rotation === -90) return [(vh - clientY) / scale, clientX / scale];
+    return [clientX / scale, clientY / scale];
+  }
+
+  function requestOrientation(o) {
+    requested = o;
+    const so = screen.orientation;
+    let pending = null;
+    if (so && typeof so.lock === 'function') {
+      try {
+        pending = so.lock(LOCK_TYPES[o]);
+      } catch (e) {
+        pending = null;
+      }
+    }
+    if (pending && typeof pending.then === 'function') {
+      lockState = 'pending';
+      pending.then(() => {
+        if (requested === o) lockState = 'locked';
+        layout();
+      }, () => {
+        if (requested === o) lockState = 'fallback';
+        layout();
+      });
+    } else {
+      lockState = 'fallback';
+    }
+    layout();
+  }
+
+  // What the player sees: while the page turns the stage, the requested side;
+  // otherwise what the screen reports.
+  function orientation() {
+    if (requested !== null && (lockState === 'fallback' || lockState === 'pending')) return requested;
+    if (window.innerHeight >= window.innerWidth) return PORTRAIT;
+    const type = screen.orientation && screen.orientation.type;
+    return type === 'landscape-secondary' ? RIGHT : LEFT;
+  }
+
+  window.addEventListener('resize', layout);
+  if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener('change', layout);
+
+  // ---- drawing ----
+
+  const nodes = new Map();  // object id → node
+  const fitDirty = new Set();
+
+  function makeNode(id) {
+    const el = document.createElement('div');
+    el.className = 'o';
+    const n = {
+      id, el, pic: null, txt: null, inner: null,
+      px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1,
+      bg: '', sprite: '', fit: 'contain', radius: 0,
+      hasText: false, spans: [], fs: 16, color: '', align: 'center', valign: 'middle', bold: false, fitText: false,
+      role: '', control: '', label: '',
+    };
+    el._clinko = n;
+    nodes.set(id, n);
+    return n;
+  }
+
+  function opAdd(op) {
+    const parent = op.parent ? nodes.get(op.parent) : null;
+    const n = nodes.get(op.id) || makeNode(op.id);
+    n.el.dataset.object = op.name;
+    (parent ? parent.el : stage).appendChild(n.el);
+  }
+
+  function opDel(op) {
+    const n = nodes.get(op.id);
+    if (!n) return;
+    for (const d of n.el.querySelectorAll('.o')) {
+      nodes.delete(d._clinko.id);
+      fitDirty.delete(d._clinko);
+    }
+    nodes.delete(op.id);
+    fitDirty.delete(n);
+    n.el.remove();
+  }
+
+  // Children of an object come after its own picture and text layers.
+  function opOrder(op) {
+    const host = op.id === 0 ? stage : nodes.get(op.id) && nodes.get(op.id).el;
+    if (!host) return;
+    let cursor = host.firstChild;
+    while (cursor && !cursor._clinko) cursor = cursor.nextSibling;
+    for (const id of op.kids) {
+      const k = nodes.get(id);
+      if (!k || k.el.parentNode !== host) continue;
+      if (k.el === cursor) cursor = cursor.nextSibling;
+      else host.insertBefore(k.el, cursor);
+    }
+  }
+
+  const TEXT_PROPS = ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'];
+  const PICTURE_PROPS = ['bg', 'sprite', 'fit', 'radius'];
+
+  function opSet(op) {
+    const n = nodes.get(op.id);
+    if (!n) return;
+    const s = n.el.style;
+    if ('x' in op) s.left = op.x + 'px';
+    if ('y' in op) s.top = op.y + 'px';
+    if ('w' in op) s.width = op.w + 'px';
+    if ('h' in op) s.height = op.h + 'px';
+    if ('px' in op || 'py' in op) {
+      if ('px' in op) n.px = op.px;
+      if ('py' in op) n.py = op.py;
+      s.transformOrigin = `${n.px * 100}% ${n.py * 100}%`;
+    }
+    if ('rot' in op || 'sx' in op || 'sy' in op) {
+      if ('rot' in op) n.rot = op.rot;
+      if ('sx' in op) n.sx = op.sx;
+      if ('sy' in op) n.sy = op.sy;
+      // The engine's positive angles turn counter-clockwise.
+      const t = (n.rot ? `rotate(${-n.rot}deg) ` : '') + (n.sx !== 1 || n.sy !== 1 ? `scale(${n.sx},${n.sy})` : '');
+      s.transform = t.trim();
+    }
+    if ('alpha' in op) {
+      s.opacity = op.alpha < 1 ? String(op.alpha) : '';
+      // Nothing under a fully transparent group shows: keep it out of the
+      // tab order and of what screen readers read.
+      s.visibility = op.alpha <= 0 ? 'hidden' : '';
+    }
+    if ('clip' in op) s.overflow = op.clip ? 'hidden' : '';
+    // op.blocks has nothing to draw: the engine does the hit test.
+    let picture = false;
+    for (const k of PICTURE_PROPS) if (k in op) { n[k] = op[k]; picture = true; }
+    if (picture) drawPicture(n);
+    let text = false;
+    for (const k of TEXT_PROPS) if (k in op) { n[k] = op[k]; text = true; }
+    if (text) drawText(n, op);
+    if ('w' in op || 'h' in op) if (n.fitText) fitDirty.add(n);
+    let aria = false;
+    for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
+    if (aria) drawAria(n);
+    if ('name' in op) n.el.dataset.object = op.name;
+  }
+
+  function parseRgba(css) {
+    const m = /^rgba\((\d+),(\d+),(\d+),([\d.]+)\)$/.exec(css || '');
+    return m ? [+m[1], +m[2], +m[3], +m[4]] : null;
+  }
+
+  function drawPicture(n) {
+    const s = n.el.style;
+    s.borderRadius = n.radius ? n.radius + 'px' : '';
+    if (!n.sprite || !PLAIN_NAME.test(n.sprite)) {
+      if (n.pic) {
+        n.pic.remove();
+        n.pic = null;
+      }
+      s.backgroundColor = n.bg || '';
+      return;
+    }
+    s.backgroundColor = '';
+    if (!n.pic) {
+      n.pic = document.createElement('div');
+      n.pic.className = 'pic';
+      n.el.insertBefore(n.pic, n.el.firstChild);
+    }
+    const p = n.pic.style;
+    const url = `url("data/pictures/${n.sprite}.svg")`;
+    const size = n.fit === 'cover' ? 'cover' : n.fit === 'stretch' ? '100% 100%' : 'contain';
+    p.backgroundImage = url;
+    p.backgroundSize = size;
+    p.borderRadius = s.borderRadius;
+    // With a picture, the colour tints it: the picture's shape filled with
+    // the picture times the colour, faded by the colour's alpha.
+    const tint = parseRgba(n.bg);
+    const coloured = tint && (tint[0] < 255 || tint[1] < 255 || tint[2] < 255);
+    p.opacity = tint && tint[3] < 1 ? String(tint[3]) : '';
+    p.backgroundColor = coloured ? `rgb(${tint[0]},${tint[1]},${tint[2]})` : '';
+    p.backgroundBlendMode = coloured ? 'multiply' : '';
+    for (const prefix of ['', '-webkit-']) {
+      p.setProperty(prefix + 'mask-image', coloured ? url : '');
+      p.setProperty(prefix + 'mask-size', coloured ? size : '');
+    }
+  }
+
+  function drawText(n, op) {
+    if (!n.hasText) {
+      if (n.txt) {
+        n.txt.remove();
+        n.txt = n.inner = null;
+      }
+      fitDirty.delete(n);
+      return;
+    }
+    let fresh = false;
+    if (!n.txt) {
+      fresh = true;
+      n.txt = document.createElement('div');
+      n.txt.className = 'txt';
+      n.inner = document.createElement('div');
+      n.txt.appendChild(n.inner);
+      n.el.insertBefore(n.txt, n.pic ? n.pic.nextSibling : n.el.firstChild);
+    }
+    const s = n.inner.style;
+    if (fresh || 'spans' in op || 'fs' in op) {
+      // textContent only: what players type is never read as markup.
+      const parts = [];
+      for (const [t, size] of n.spans) {
+        const span = document.createElement('span');
+        span.textContent = t;
+        if (size > 0) span.style.fontSize = n.fs > 0 ? size / n.fs + 'em' : size + 'px';
+        parts.push(span);
+      }
+      n.inner.replaceChildren(...parts);
+      s.fontSize = n.fs + 'px';
+    }
+    // A new text layer takes every stored value; an old one only the changes.
+    if (fresh || 'color' in op) s.color = n.color || '';
+    if (fresh || 'align' in op) s.textAlign = n.align === 'left' || n.align === 'right' ? n.align : 'center';
+    if (fresh || 'valign' in op) {
+      n.txt.style.justifyContent = n.valign === 'top' ? 'flex-start' : n.valign === 'bottom' ? 'flex-end' : 'center';
+    }
+    if (fresh || 'bold' in op) s.fontWeight = n.bold ? '700' : '';
+    if (n.fitText || 'fitText' in op) fitDirty.add(n);
+  }
+
+  // Shrinks a label's font step by step until its text fits the box, down
+  // to 40% of its own size.
+  function fitLabels() {
+    for (const n of fitDirty) {
+      if (!n.inner) continue;
+      let k = 1;
+      n.inner.style.fontSize = n.fs + 'px';
+      if (!n.fitText) continue;
+      const box = n.txt;
+      while (k > 0.4 && (n.inner.scrollHeight > box.clientHeight + 0.5 || n.inner.scrollWidth > n.inner.clientWidth + 0.5)) {
+        k = Math.max(0.4, k - 0.05);
+        n.inner.style.fontSize = n.fs * k + 'px';
+      }
+    }
+    fitDirty.clear();
+  }
+
+  function drawAria(n) {
+    const el = n.el;
+    const role = n.control === 'button' ? 'button' : n.control === 'input' ? 'textbox' : n.role;
+    if (role && /^[a-z]+$/.test(role)) el.setAttribute('role', role);
+    else el.removeAttribute('role');
+    if (!n.control && n.role === 'status') el.setAttribute('aria-live', 'polite');
+    else el.removeAttribute('aria-live');
+    if (n.control) el.tabIndex = 0;
+    else el.removeAttribute('tabindex');
+    if (n.label) el.setAttribute('aria-label', n.label);
+    else el.removeAttribute('aria-label');
+  }
+
+  function present(text) {
+    const ops = JSON.parse(text);
+    for (const op of ops) {
+      switch (op.op) {
+        case 'add': opAdd(op); break;
+        case 'del': opDel(op); break;
+        case 'order': opOrder(op); break;
+        case 'set': opSet(op); break;
+      }
+    }
+    if (fitDirty.size) fitLabels();
+  }
+
+  // ---- frames ----
+
+  let lastRun = 0, due = 0, frames = 0;
+
+  // An engine frame at most every 1/clk_target_fps() seconds; the skipped
+  // display frames cost one call.
+  function tick(now) {
+    if (!running) return;
+    requestAnimationFrame(tick);
+    const interval = 1000 / M._clk_target_fps();
+    let seconds;
+    if (lastRun === 0) {
+      due = now;
+      seconds = interval / 1000;
+    } else {
+      if (now + 1 < due) return;  // 1 ms of slack for the display's jitter
+      seconds = Math.min((now - lastRun) / 1000, 0.1);
+    }
+    due += interval;
+    if (due <= now) due = now + interval;
+    lastRun = now;
+    frames++;
+    guard(() => M._clk_frame(seconds));
+  }
+
+  // A failure inside the engine leaves it in no state to go on.
+  function guard(fn) {
+    try {
+      fn();
+    } catch (e) {
+      fail(e);
+    }
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    const shown = document.visibilityState === 'visible';
+    if (running) M._clk_visibility(shown ? 1 : 0);
+    if (shown) acquireWakeLock();
+  });
+
+  // ---- input ----
+
+  let pointer = null;  // the one pointer being followed
+
+  function sendPointer(kind, e) {
+    const [x, y] = toCanvas(e.clientX, e.clientY);
+    guard(() => M._clk_pointer(kind, x, y));
+  }
+
+  stage.addEventListener('pointerdown', (e) => {
+    if (!running || pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    pointer = e.pointerId;
+    try {
+      stage.setPointerCapture(e.pointerId);
+    } catch (err) {
+      // the pointer is already gone
+    }
+    sendPointer(0, e);
+  });
+  stage.addEventListener('pointermove', (e) => {
+    if (running && e.pointerId === pointer) sendPointer(1, e);
+  });
+  // The engine clicks inside this handler, within the browser's gesture:
+  // that is what lets a click focus the keyboard's field.
+  stage.addEventListener('pointerup', (e) => {
+    if (e.pointerId !== pointer) return;
+    pointer = null;
+    if (running) sendPointer(2, e);
+  });
+  const cancel = (e) => {
+    if (e.pointerId !== pointer) return;
+    pointer = null;
+    if (running) guard(() => M._clk_pointer(3, 0, 0));
+  };
+  stage.addEventListener('pointercancel', cancel);
+  stage.addEventListener('lostpointercapture', cancel);
+
+  // Enter or Space on a focused control taps its centre.
+  stage.addEventListener('keydown', (e) => {
+    const n = e.target && e.target._clinko;
+    if (!running || !n || !n.control || (e.key !== 'Enter' && e.key !== ' ')) return;
+    e.preventDefault();
+    if (e.repeat) return;
+    const r = n.el.getBoundingClientRect();
+    const [x, y] = toCanvas(r.left + r.width / 2, r.top + r.height / 2);
+    guard(() => {
+      M._clk_pointer(0, x, y);
+      M._clk_pointer(2, x, y);
+    });
+  });
+
+  // ---- the on-screen keyboard ----
+
+  const keyboard = document.createElement('input');
+  keyboard.id = 'keyboard';
+  keyboard.type = 'text';
+  keyboard.autocomplete = 'off';
+  keyboard.setAttribute('autocapitalize', 'sentences');
+  keyboard.setAttribute('enterkeyhint', 'done');
+  keyboard.setAttribute('aria-label', TEXT.entry);
+  keyboard.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === 'Escape') {
+      e.preventDefault();
+      keyboard.blur();
+    }
+  });
+  document.body.appendChild(keyboard);
+
+  // ---- alerts ----
+
+  const alerts = [];
+  let alertShown = false, alertCount = 0;
+
+  function showAlert(title, message) {
+    alerts.push([title, message]);
+    if (!alertShown) nextAlert();
+  }
+
+  function nextAlert() {
+    const next = alerts.shift();
+    if (!next) return;
+    alertShown = true;
+    const [title, message] = next;
+    const id = 'alert' + ++alertCount;
+    const active = document.activeElement;
+    const returnTo = active && active !== keyboard && active !== document.body ? active : null;
+    const backdrop = document.createElement('div');
+    backdrop.className = 'alert-backdrop';
+    const box = document.createElement('div');
+    box.className = 'alert';
+    box.setAttribute('role', 'dialog');
+    box.setAttribute('aria-modal', 'true');
+    if (title) {
+      const h = document.createElement('h2');
+      h.id = id + '-title';
+      h.textContent = title;
+      box.appendChild(h);
+      box.setAttribute('aria-labelledby', h.id);
+    }
+    const p = document.createElement('p');
+    p.id = id + '-message';
+    p.textContent = message;
+    box.appendChild(p);
+    box.setAttribute('aria-describedby', p.id);
+    const ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = TEXT.ok;
+    box.appendChild(ok);
+    backdrop.appendChild(box);
+    const close = () => {
+      backdrop.remove();
+      stage.inert = false;
+      alertShown = false;
+      if (returnTo && returnTo.isConnected) returnTo.focus({preventScroll: true});
+      nextAlert();
+    };
+    ok.addEventListener('click', close);
+    box.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        close();
+      } else if (e.key === 'Tab') {
+        e.preventDefault();  // the one control keeps the focus
+      }
+    });
+    stage.inert = true;
+    document.body.appendChild(backdrop);
+    ok.focus();
+  }
+
+  // ---- keeping the screen on ----
+
+  let keepAwake = false, wakeLock = null, wakeLockPending = false;
+
+  async function acquireWakeLock() {
+    if (!keepAwake || wakeLock || wakeLockPending || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    wakeLockPending = true;
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      if (!keepAwake) {
+        lock.release().catch(() => {});
+      } else {
+        wakeLock = lock;
+        lock.addEventListener('release', () => {
+          if (wakeLock === lock) wakeLock = null;
+        });
+      }
+    } catch (e) {
+      // refused (no permission, battery saver...): the screen may sleep
+    } finally {
+      wakeLockPending = false;
+    }
+  }
+
+  function setKeepAwake(on) {
+    keepAwake = on;
+    if (on) {
+      acquireWakeLock();
+    } else if (wakeLock) {
+      wakeLock.release().catch(() => {});
+      wakeLock = null;
+    }
+  }
+
+  // ---- the device ----
+
+  function deviceModel() {
+    const ua = navigator.userAgent || '';
+    // An iPad with a recent system says it is a Mac; only its touch screen tells.
+    if (/iPad/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 1)) return 'iPad';
+    if (/iPhone/.test(ua)) return 'iPhone';
+    if (/iPod/.test(ua)) return 'iPod touch';
+    const android = /Android[^;)]*;\s*([^;)]+?)(?:\s+Build\/[^;)]*)?\)/.exec(ua);
+    if (android) return android[1] && android[1] !== 'K' ? 'Android ' + android[1] : 'Android';
+    if (/Android/.test(ua)) return 'Android';
+    if (/CrOS/.test(ua)) return 'Chromebook';
+    if (/Macintosh/.test(ua)) return 'Mac';
+    if (/Windows/.test(ua)) return 'Windows PC';
+    if (/Linux/.test(ua)) return 'Linux PC';
+    return 'Web browser';
+  }
+
+  function openUrl(url) {
+    let u;
+    try {
+      u = new URL(url, location.href);
+    } catch (e) {
+      return;
+    }
+    if (u.protocol === 'https:' || u.protocol === 'http:' || u.protocol === 'mailto:') {
+      window.open(u.href, '_blank', 'noopener');
+    }
+  }
+
+  // ---- what the engine calls ----
+
+  const bridge = {
+    loadText: (name) => (texts.has(name) ? texts.get(name) : null),
+    languageTag: () => language,
+    deviceModel,
+    orientation,
+    requestOrientation,
+    online: () => navigator.onLine !== false,
+    openUrl,
+    showAlert,
+    vibrate: (ms) => {
+      if (typeof navigator.vibrate === 'function') {
+        try {
+          navigator.vibrate(ms);
+        } catch (e) {
+          // not allowed here
+        }
+      }
+    },
+    setKeepAwake,
+    keyboardOpen: (text) => {
+      keyboard.value = text;
+      keyboard.focus({preventScroll: true});
+      try {
+        keyboard.setSelectionRange(text.length, text.length);
+      } catch (e) {
+        // some input types have no selection
+      }
+    },
+    keyboardText: () => keyboard.value,
+    keyboardSetText: (text) => {
+      keyboard.value = text;
+    },
+    keyboardVisible: () => document.activeElement === keyboard,
+    log: (line) => console.log(line),
+    prefsLoad: () => {
+      try {
+        return window.localStorage.getItem(PREFS_KEY);
+      } catch (e) {
+        return null;
+      }
+    },
+    prefsSave: (text) => {
+      try {
+        window.localStorage.setItem(PREFS_KEY, text);
+        return true;
+      } catch (e) {
+        return false;  // blocked, or full
+      }
+    },
+    present,
+    queryParam: (name) => params.get(name),
+    canvasSize: () => {
+      layout();
+      return [view.cw, view.ch];
+    },
+    randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
+    showFatal,
+    started: () => {
+      running = true;
+      loading.hidden = true;
+      sent = null;
+      layout();
+      requestAnimationFrame(tick);
+    },
+    // For tests and debugging: the stage's current geometry.
+    view: () => Object.assign({}, view, {requested, lockState, frames}),
+  };
+  window.clinkoBridge = bridge;
+
+  // ---- start ----
+
+  if (typeof window.createClinko !== 'function') {
+    fail(new Error('clinko.js did not load'));
+    return;
+  }
+  layout();
+  const dataReady = preload();
+  dataReady.catch(() => {});  // reported once, by the module's start below
+
+  // The module and the data load side by side; main runs once both are in.
+  function instantiateWasm(imports, receive) {
+    (async () => {
+      const r = await fetchOk('clinko.wasm');
+      const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
+      const result = type === 'application/wasm' && WebAssembly.instantiateStreaming
+        ? await WebAssembly.instantiateStreaming(r, imports)
+        : await WebAssembly.instantiate(await r.arrayBuffer(), imports);
+      await dataReady;
+      receive(result.instance, result.module);
+    })().catch(fail);
+    return {};
+  }
+
+  M = {
+    bridge,
+    instantiateWasm,
+    onAbort: (what) => fail(new Error('aborted: ' + what)),
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+  };
+  window.createClinko(M).catch(fail);
+})();

@@ -1,0 +1,92 @@
+// The web app: the page's backend, the engine and the game meet here. main
+// loads the scene and returns; from then on the page drives everything
+// through the clk_* entry points (frames from requestAnimationFrame, input
+// from the browser's own event handlers).
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "Scripts/register.h"
+#include "platform/engine/engine.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+std::unique_ptr<eng::WebBackend> g_backend;
+std::unique_ptr<eng::Engine> g_engine;
+bool g_running = false;
+
+// Scene names chosen on the address bar are plain words.
+bool plainName(const std::string& n) {
+  if (n.empty() || n.size() > 64) return false;
+  for (char c : n)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+void fitCanvas() { g_engine->setCanvasSize(g_backend->canvasSize()); }
+
+}  // namespace
+
+int main() {
+  g_backend = std::make_unique<eng::WebBackend>();
+  g_engine = std::make_unique<eng::Engine>(*g_backend, g_backend->randomSeed());
+  registerGameTypes();
+
+  std::string name = g_backend->queryParam("scene");
+  if (name.empty()) name = "scene";
+  if (!plainName(name)) {
+    g_backend->showFatal("The scene name \"" + name + "\" is not valid.");
+    return 0;
+  }
+  auto text = g_backend->loadText(name);
+  if (!text) {
+    g_backend->showFatal("The scene \"" + name + "\" is missing.");
+    return 0;
+  }
+  std::string error = g_engine->loadScene(*text);
+  if (!error.empty()) {
+    g_backend->log("scene " + name + ": " + error);
+    g_backend->showFatal("The scene could not be loaded: " + error);
+    return 0;
+  }
+  fitCanvas();
+  g_running = true;
+  g_backend->started();
+  return 0;
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void clk_frame(double seconds) {
+  if (g_running) g_engine->frame(float(seconds));
+}
+
+// kind: 0 down, 1 move, 2 up, 3 cancel; coordinates in canvas units.
+EMSCRIPTEN_KEEPALIVE void clk_pointer(int kind, float x, float y) {
+  if (!g_running) return;
+  eng::Vec2 p{x, y};
+  switch (kind) {
+    case 0: g_engine->pointerDown(p); break;
+    case 1: g_engine->pointerMove(p); break;
+    case 2: g_engine->pointerUp(p); break;
+    default: g_engine->pointerCancel(); break;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void clk_resize(float w, float h) {
+  if (g_running) g_engine->setCanvasSize({w, h});
+}
+
+EMSCRIPTEN_KEEPALIVE void clk_visibility(int shown) {
+  if (g_running) g_engine->services().social.notifyShown(shown != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int clk_target_fps() {
+  int fps = g_engine ? g_engine->time().targetFrameRate : 60;
+  return fps > 0 ? fps : 60;
+}
+
+}  // extern "C"
