@@ -5,9 +5,12 @@ set -e
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++ cmake make libgtest-dev libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libqrencode-dev \
-         emscripten node-acorn nodejs npm chromium brotli; do
+         emscripten node-acorn chromium brotli; do
   have "$p" || need+=("$p")
 done
+# Node.js may come from elsewhere than Debian; only its commands matter.
+command -v node > /dev/null || need+=(nodejs)
+command -v npm > /dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "Installing: ${need[*]}"
