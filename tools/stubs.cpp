@@ -2,4 +2,3 @@
 
 #include "tools/commands.h"
 
-int cmdServe(int, char**) { std::fprintf(stderr, "serve: not built yet\n"); return 1; }

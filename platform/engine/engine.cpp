@@ -313,6 +313,8 @@ void Engine::pointerUp(Vec2 p) {
   sel->click();
 }
 
+void Engine::resetInput() { *input_ = Input{}; }
+
 void Engine::pointerCancel() {
   input_->down = false;
   input_->dragging = false;

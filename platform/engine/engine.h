@@ -177,6 +177,7 @@ class Engine {
   bool render_ = true;
   std::uint64_t pressFrame_ = 0;
   void physicsStep(float dt);
+  void resetInput();
   Engine* previous_ = nullptr;
 };
 

@@ -144,6 +144,8 @@ std::string Engine::loadScene(const std::string& text) {
   scene_ = std::make_unique<Scene>();
   renderer_->reset();
   scheduler_.clear();  // the new scene's components take the old ones' ids
+  services_.clearPending();
+  resetInput();
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   std::string error;
   if (doc.is_discarded()) {

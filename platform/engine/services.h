@@ -81,6 +81,7 @@ class Services {
 
   void later(std::function<void()> fn) { pending_.push_back(std::move(fn)); }
   void runPending();  // the engine calls this once a frame
+  void clearPending() { pending_.clear(); }
 
  private:
   std::vector<std::function<void()>> pending_;
