@@ -1,4 +1,0 @@
-#include <cstdio>
-
-#include "tools/commands.h"
-
