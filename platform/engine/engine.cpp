@@ -125,14 +125,23 @@ void Device::setOrientation(Orientation o) {
 }
 
 int Device::keyboardOpen(const std::string& text) {
+  if (keyboard_) {
+    closed_[keyboard_] = b_.keyboardText();
+    if (closed_.size() > 16) closed_.erase(closed_.begin());
+  }
   b_.keyboardOpen(text);
   return ++keyboard_;
 }
 
-std::string Device::keyboardText(int handle) const { return handle == keyboard_ ? b_.keyboardText() : ""; }
+std::string Device::keyboardText(int handle) const {
+  if (handle == keyboard_) return b_.keyboardText();
+  auto it = closed_.find(handle);
+  return it == closed_.end() ? "" : it->second;
+}
 
 void Device::keyboardSetText(int handle, const std::string& text) {
   if (handle == keyboard_) b_.keyboardSetText(text);
+  else if (closed_.count(handle)) closed_[handle] = text;
 }
 
 // ---- preference store ----

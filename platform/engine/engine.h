@@ -84,16 +84,18 @@ class Device {
   void keepAwake(bool on) { b_.setKeepAwake(on); }
   std::optional<std::string> loadText(const std::string& name) { return b_.loadText(name); }
 
-  // On-screen keyboard. open returns a handle; the handle of an older
-  // keyboard stops reading once another one is opened.
+  // On-screen keyboard. open returns a handle; an older keyboard keeps the
+  // text it had when another one was opened, and no longer follows typing.
   int keyboardOpen(const std::string& text);
   std::string keyboardText(int handle) const;
   void keyboardSetText(int handle, const std::string& text);
   bool keyboardVisible() const { return b_.keyboardVisible(); }
+  bool keyboardIsCurrent(int handle) const { return handle != 0 && handle == keyboard_; }
 
  private:
   Backend& b_;
   int keyboard_ = 0;
+  std::map<int, std::string> closed_;  // text of each superseded keyboard
 };
 
 // String keys to integers, saved whole after every write.

@@ -73,20 +73,16 @@ void Button::click() {
   for (auto& b : list) invoke(b);
 }
 
-void InputField::onPress() {
-  int kb = device().keyboardOpen(text);
-  (void)kb;
-  editing_ = true;
-}
+void InputField::onPress() { keyboard_ = device().keyboardOpen(text); }
 
 void InputField::update() {
-  if (editing_) {
-    if (device().keyboardVisible()) {
-      std::string t = engine().backend().keyboardText();
+  if (keyboard_) {
+    if (device().keyboardVisible() && device().keyboardIsCurrent(keyboard_)) {
+      std::string t = device().keyboardText(keyboard_);
       if (int(t.size()) > maxLength) t.resize(std::size_t(maxLength));
       text = t;
     } else {
-      editing_ = false;
+      keyboard_ = 0;
     }
   }
   if (auto* t = textComponent.get()) t->text = text;

@@ -79,7 +79,7 @@ class InputField : public Selectable {
   void update() override;
 
  private:
-  bool editing_ = false;
+  int keyboard_ = 0;  // the keyboard this field is being edited with
 };
 
 // Fades and blocks a whole subtree. Alphas of nested groups multiply; a group

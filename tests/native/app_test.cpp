@@ -1,0 +1,89 @@
+// The shipped app, driven as a player would: the real scene, data and taps.
+#include <gtest/gtest.h>
+
+#include "Scripts/CellScript.h"
+#include "Scripts/GameScript.h"
+#include "Scripts/register.h"
+#include "platform/native/harness.h"
+
+namespace {
+
+struct App {
+  explicit App(const char* lang = "en-US") {
+    registerGameTypes();
+    eng::HarnessOptions o;
+    o.dataRoot = CLINKO_DATA_DIR;
+    o.language = lang;
+    h = std::make_unique<eng::Harness>(o);
+    EXPECT_EQ(h->load(), "");
+    h->frames(2);
+    roster = h->engine->scene().root().getInChildren<CellScript>();
+    gs = h->engine->scene().root().getInChildren<GameScript>();
+  }
+  // The edit button of a row: the second control named with its number.
+  bool editRow(int row, const std::string& name) {
+    auto* r = roster->objects[std::size_t(row - 1)].get();
+    auto buttons = r->getAllInChildren<eng::Button>();
+    eng::GameObject* edit = &buttons.at(1)->gameObject();
+    eng::Vec2 s = edit->rectSize();
+    h->tapAt(edit->worldMatrix().apply({s.x / 2, s.y / 2}));
+    h->type(name);
+    h->frames(2);
+    h->closeKeyboard();
+    h->frames(1);
+    return true;
+  }
+  std::string rowName(int row) {
+    auto texts = roster->objects[std::size_t(row - 1)]->getAllInChildren<eng::Text>();
+    return texts.at(1)->text;
+  }
+  std::unique_ptr<eng::Harness> h;
+  CellScript* roster = nullptr;
+  GameScript* gs = nullptr;
+};
+
+}  // namespace
+
+TEST(App, ANewPlayerReachesAGame) {
+  App a;
+  EXPECT_TRUE(a.h->find("PrivacyNotice"));
+  ASSERT_TRUE(a.h->tap("AcceptButton"));
+  EXPECT_FALSE(a.h->find("PrivacyNotice")) << "answered: the notice is gone";
+  a.editRow(1, "Ana");
+  a.editRow(2, "Ben");
+  EXPECT_EQ(a.rowName(1), "Ana");
+  ASSERT_TRUE(a.h->tap("StartButton"));
+  EXPECT_EQ(a.h->alpha("CategoriesPanel"), 1);
+  ASSERT_TRUE(a.h->tap("Category1Button"));
+  EXPECT_TRUE(GameScript::inGame);
+  EXPECT_EQ(a.gs->playersName, (std::vector<std::string>{"Ana", "Ben"}));
+  EXPECT_EQ(a.h->alpha("GamePanel"), 1);
+  EXPECT_EQ(a.h->alpha("CategoriesPanel"), 0);
+}
+
+TEST(App, TypingARuleKeepsTheRosterNames) {
+  App a;
+  a.h->tap("AcceptButton");
+  a.editRow(1, "Ana");
+  a.editRow(2, "Ben");
+  a.h->tap("StartButton");
+  a.h->tap("Category2Button");
+  ASSERT_TRUE(GameScript::inGame);
+  ASSERT_TRUE(a.h->tap("AddRuleButton"));
+  ASSERT_TRUE(a.h->tap("RuleField"));
+  a.h->type("Whoever laughs takes a sip");
+  a.h->frames(3);
+  EXPECT_EQ(a.gs->ruleField->text, "Whoever laughs takes a sip");
+  a.h->closeKeyboard();
+  a.h->frames(1);
+  ASSERT_TRUE(a.h->tap("StoreRuleButton"));
+  EXPECT_EQ(a.gs->addedRules.size(), 1u);
+  EXPECT_EQ(a.rowName(1), "Ana");
+  EXPECT_EQ(a.rowName(2), "Ben");
+  // Leaving and starting again keeps both players.
+  ASSERT_TRUE(a.h->tap("LeaveButton"));
+  EXPECT_FALSE(GameScript::inGame);
+  a.h->tap("BackButton");
+  a.h->tap("StartButton");
+  EXPECT_EQ(a.gs->playersName, (std::vector<std::string>{"Ana", "Ben"}));
+}
