@@ -38,6 +38,12 @@ std::string replaceAll(const std::string& s, const std::string& what, const std:
   return out;
 }
 
+// The card face writes through this, so a scene without one of the labels
+// still plays.
+void setText(const eng::Ref<eng::Text>& label, const std::string& text) {
+  if (auto* t = label.get()) t->text = text;
+}
+
 bool has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 }  // namespace
@@ -109,9 +115,9 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
   std::string front = stopRuleArray.empty() ? "" : stopRuleArray[0];
   if (!front.empty()) {
     if (bg) bg->color = kRuleColour;
-    titleText->text = "";
-    descriptionText->text = front;
-    subdescriptionText->text = "";
+    setText(titleText, "");
+    setText(descriptionText, front);
+    setText(subdescriptionText, "");
     stopRuleArray[0] = "";
     lastCard = {0, -1, front, ""};
     cardsShown++;
@@ -144,31 +150,31 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
   }
 
   // 5. Prepare the face.
-  subdescriptionText->text = "";
+  setText(subdescriptionText, "");
   setAlpha(bottleImage, 0);
   setAlpha(descriptionText, 1);
 
   // 6. Face by type.
   if (code == 3) {
     if (bg) bg->color = kRuleColour;
-    titleText->text = ReturnJSON::getTranslationForKey("card_rule");
+    setText(titleText, ReturnJSON::getTranslationForKey("card_rule"));
   } else if (code == 2) {
     if (bg) bg->color = kNeverColour;
-    titleText->text = ReturnJSON::getTranslationForKey("card_never_have_i_ever_name");
-    subdescriptionText->text = ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule");
+    setText(titleText, ReturnJSON::getTranslationForKey("card_never_have_i_ever_name"));
+    setText(subdescriptionText, ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"));
   } else if (code == 1) {
     if (bg) bg->color = kBottleColour;
-    titleText->text = ReturnJSON::getTranslationForKey("card_bottle_name");
+    setText(titleText, ReturnJSON::getTranslationForKey("card_bottle_name"));
     setAlpha(bottleImage, 1);
     if (auto* b = bottleImage.get()) b->rect().rotation = {0, 0, 0};
     setAlpha(descriptionText, 0);
   } else if (isAction(code)) {
     numberofActions++;
     if (bg) bg->color = kActionColour;
-    titleText->text = ReturnJSON::getTranslationForKey("card_action");
+    setText(titleText, ReturnJSON::getTranslationForKey("card_action"));
   } else {
     if (bg) bg->color = kOwnRuleColour;
-    titleText->text = ReturnJSON::getTranslationForKey("added_rules");
+    setText(titleText, ReturnJSON::getTranslationForKey("added_rules"));
   }
 
   // 7. Index pick.
@@ -240,7 +246,7 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
   }
 
   // 11. Show.
-  descriptionText->text = cardText;
+  setText(descriptionText, cardText);
 
   // 12. Queue and cooldown.
   if (!stopRuleArray.empty()) stopRuleArray.erase(stopRuleArray.begin());
