@@ -7,7 +7,13 @@
 (function () {
   'use strict';
 
-  const SHORT_SIDE = 360;  // canvas units across the viewport's shorter side
+  const SHORT_SIDE = 360;  // the layout's shorter side, in canvas units
+  const LONG_SIDE = 640;   // and its longer one
+  // The largest scale at which the canvas still holds the 360 × 640 layout:
+  // a phone gets 360 units across, a squarer tablet a little more.
+  function fitScale(w, h) {
+    return Math.min(Math.min(w, h) / SHORT_SIDE, Math.max(w, h) / LONG_SIDE);
+  }
   const PORTRAIT = 0, LEFT = 1, RIGHT = 2;  // as the engine's Orientation
   // Turning a phone counter-clockwise gives landscape-primary.
   const LOCK_TYPES = ['portrait-primary', 'landscape-primary', 'landscape-secondary'];
@@ -96,37 +102,74 @@
   // ---- stage, scale and the rotated-stage fallback ----
 
   let requested = null;    // the orientation the engine asked for, or null
-  let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the stage turns)
-  const view = {vw: 0, vh: 0, scale: 1, rotation: 0, cw: SHORT_SIDE, ch: SHORT_SIDE};
+  let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the page shapes the stage)
+  // The stage's place in the viewport: its top-left corner (ox, oy) before
+  // rotation, the scale, the rotation and the canvas size in units.
+  const view = {vw: 0, vh: 0, ox: 0, oy: 0, scale: 1, rotation: 0, letterbox: false, cw: SHORT_SIDE, ch: SHORT_SIDE};
   let sent = null;         // canvas size last given to the engine
+  const LONG_PER_SHORT = 16 / 9;  // a letterboxed stage's proportions
+
+  // Only a device the player can turn makes a turned stage worth showing.
+  function touchDevice() {
+    if (navigator.maxTouchPoints > 0) return true;
+    return typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
+  }
+
+  // Whether the viewport shows the other shape than the one requested, and
+  // the page, not the screen, has to make up for it.
+  function wrongShape(vw, vh) {
+    if (lockState !== 'fallback' || requested === null) return false;
+    return requested === PORTRAIT ? vw > vh : vw < vh;
+  }
 
   // Degrees the stage turns clockwise so that the requested side is up. A
   // landscape-left stage has its top at the viewport's right; right is the
   // opposite.
-  function stageRotation(vw, vh) {
-    if (lockState !== 'fallback' || requested === null) return 0;
+  function stageRotation() {
     if (requested === PORTRAIT) {
-      if (vw <= vh) return 0;
       const type = screen.orientation && screen.orientation.type;
       return type === 'landscape-secondary' ? 90 : -90;
     }
-    if (vw >= vh) return 0;
     return requested === LEFT ? 90 : -90;
+  }
+
+  // Where the stage goes. A touch device turns it so that the requested
+  // side is up once the player turns the device; anywhere else the stage
+  // keeps the requested shape, as large as fits, centred, with the page's
+  // background around it.
+  function placement(vw, vh) {
+    if (!wrongShape(vw, vh)) {
+      const scale = fitScale(vw, vh);
+      return {ox: 0, oy: 0, scale, rotation: 0, letterbox: false, cw: vw / scale, ch: vh / scale};
+    }
+    if (touchDevice()) {
+      const scale = fitScale(vw, vh);
+      return {ox: 0, oy: 0, scale, rotation: stageRotation(), letterbox: false, cw: vh / scale, ch: vw / scale};
+    }
+    // Portrait in a wide viewport: a column as tall as the viewport; landscape
+    // in a tall one: a band as wide as it.
+    const w = requested === PORTRAIT ? Math.min(vw, vh / LONG_PER_SHORT) : vw;
+    const h = requested === PORTRAIT ? vh : Math.min(vh, vw / LONG_PER_SHORT);
+    const scale = fitScale(w, h);
+    return {ox: (vw - w) / 2, oy: (vh - h) / 2, scale, rotation: 0, letterbox: true, cw: w / scale, ch: h / scale};
   }
 
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
     if (!vw || !vh) return;
-    const scale = Math.min(vw, vh) / SHORT_SIDE;
-    const rotation = stageRotation(vw, vh);
-    const cw = (rotation ? vh : vw) / scale, ch = (rotation ? vw : vh) / scale;
-    if (vw !== view.vw || vh !== view.vh || rotation !== view.rotation) {
-      Object.assign(view, {vw, vh, scale, rotation, cw, ch});
+    const p = placement(vw, vh);
+    const {ox, oy, scale, rotation, cw, ch} = p;
+    if (vw !== view.vw || vh !== view.vh || ox !== view.ox || oy !== view.oy || scale !== view.scale ||
+        rotation !== view.rotation) {
+      Object.assign(view, {vw, vh}, p);
       const s = stage.style;
-      s.width = cw + 'px';
-      s.height = ch + 'px';
+      // Layout lengths are multiples of 1/64 px: rounded down, the scaled
+      // stage would stop short of the viewport's edge by a sliver.
+      s.width = Math.ceil(cw * 64) / 64 + 'px';
+      s.height = Math.ceil(ch * 64) / 64 + 'px';
       s.transform = rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
                   : rotation === -90 ? `translate(0,${vh}px) rotate(-90deg) scale(${scale})`
+                  : ox || oy ? `translate(${ox}px,${oy}px) scale(${scale})`
                   : `scale(${scale})`;
     }
     if (running && (!sent || sent[0] !== cw || sent[1] !== ch)) {
@@ -137,10 +180,10 @@
 
   // Viewport pixels to canvas units.
   function toCanvas(clientX, clientY) {
-    const {vw, vh, scale, rotation} = view;
+    const {vw, vh, ox, oy, scale, rotation} = view;
     if (rotation === 90) return [clientY / scale, (vw - clientX) / scale];
     if (rotation === -90) return [(vh - clientY) / scale, clientX / scale];
-    return [clientX / scale, clientY / scale];
+    return [(clientX - ox) / scale, (clientY - oy) / scale];
   }
 
   function requestOrientation(o) {
@@ -455,6 +498,9 @@
 
   stage.addEventListener('pointerdown', (e) => {
     if (!running || pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    // A finger's tap is followed by emulated mouse events, whose mousedown
+    // would take the focus from the keyboard field the tap just opened.
+    if (e.pointerType !== 'mouse') e.preventDefault();
     pointer = e.pointerId;
     try {
       stage.setPointerCapture(e.pointerId);

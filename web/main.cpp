@@ -52,6 +52,11 @@ int main() {
     g_backend->showFatal("The scene could not be loaded: " + error);
     return 0;
   }
+  // The menus are laid out for portrait: ask for it from the start, so that
+  // a phone held sideways shows them upright. Straight to the backend, since
+  // the engine would skip a request for the side the screen already shows,
+  // and the page must know what the game wants when the player turns it.
+  g_backend->requestOrientation(eng::Orientation::Portrait);
   fitCanvas();
   g_running = true;
   g_backend->started();

@@ -8,8 +8,12 @@ import {bridgeView, fatalText, keyboardFocused, nextFrames, object, openApp, tap
 const suite = webSuite();
 const PORTRAIT = 0, LEFT = 1, RIGHT = 2;
 
-test('without an orientation lock, the stage turns to the requested side and taps follow it', async () => {
-  const app = await openApp(suite);  // a portrait viewport, 360 x 640
+function assertNear(actual, expected, label) {
+  assert.ok(actual.every((a, i) => Math.abs(a - expected[i]) < 0.05), `${label}: ${actual} is not ${expected}`);
+}
+
+test('on a touch device without an orientation lock, the stage turns to the requested side and taps follow it', async () => {
+  const app = await openApp(suite, {device: {hasTouch: true}});  // a portrait viewport, 360 x 640
   try {
     const {page} = app;
     const cases = [
@@ -57,11 +61,60 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'locked');
       assert.equal((await bridgeView(page)).rotation, 0);
     }
+    // The first is the app's own, at start-up.
     assert.deepEqual(await page.evaluate(() => window.lockRequests),
-      ['landscape-primary', 'landscape-secondary', 'portrait-primary']);
+      ['portrait-primary', 'landscape-primary', 'landscape-secondary', 'portrait-primary']);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();
+  }
+});
+
+test('the app asks for portrait at start-up; without touch the stage is letterboxed instead of turned', async () => {
+  const cases = [
+    // A phone held sideways shows the menus upright, and the game's landscape as it is.
+    {viewport: {width: 844, height: 390}, touch: true,
+      portrait: {box: [0, 0, 844, 390], rotation: -90, canvas: [360, 779.08]},
+      left: {box: [0, 0, 844, 390], rotation: 0, canvas: [779.08, 360]}},
+    // A desktop window: a portrait column in the middle, then the whole window.
+    {viewport: {width: 1280, height: 720}, touch: false,
+      portrait: {box: [437.5, 0, 405, 720], rotation: 0, canvas: [360, 640]},
+      left: {box: [0, 0, 1280, 720], rotation: 0, canvas: [640, 360]}},
+    // A tall desktop window: the whole window, then a landscape band across it.
+    {viewport: {width: 360, height: 640}, touch: false,
+      portrait: {box: [0, 0, 360, 640], rotation: 0, canvas: [360, 640]},
+      left: {box: [0, 218.75, 360, 202.5], rotation: 0, canvas: [640, 360]}},
+  ];
+  for (const c of cases) {
+    const app = await openApp(suite, {viewport: c.viewport, device: {hasTouch: c.touch}});
+    try {
+      const {page} = app;
+      await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'fallback');
+      for (const [side, want] of [[PORTRAIT, c.portrait], [LEFT, c.left]]) {
+        const label = `${c.viewport.width}x${c.viewport.height} touch=${c.touch} side ${side}`;
+        if (side !== PORTRAIT) {
+          await page.evaluate((s) => window.clinkoBridge.requestOrientation(s), side);
+          await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'fallback');
+        }
+        await nextFrames(page, 3);
+        const v = await bridgeView(page);
+        assert.equal(v.requested, side, label);
+        assert.equal(v.rotation, want.rotation, label);
+        assertNear([v.cw, v.ch], want.canvas, label);
+        const box = await page.locator('#stage').boundingBox();
+        assertNear([box.x, box.y, box.width, box.height], want.box, label);
+        assert.equal(await page.evaluate(() => window.clinkoBridge.orientation()), side, label);
+        // The play button keeps its place 40 units above the stage's bottom.
+        const play = await object(page, 'PlayButton').boundingBox();
+        if (want.rotation === 0) assert.ok(Math.abs(box.y + box.height - 40 * v.scale - (play.y + play.height)) < 1, label);
+        await page.evaluate(() => document.activeElement && document.activeElement.blur());
+        await tap(page, 'NameBox', {touch: c.touch});
+        assert.equal(await keyboardFocused(page), true, label);
+      }
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
   }
 });
 

@@ -152,11 +152,12 @@ export function webSuite() {
 
 // Opens the app in a fresh context. `query` is the address's query string
 // ("scene=demo_scene&lang=fr"); `init` runs in the page before its scripts;
-// or [script, argument]; `route` may intercept requests before the page loads. Resolves once the
-// scene is drawn or the page shows a message.
+// or [script, argument]; `route` may intercept requests before the page loads;
+// `device` adds context options (hasTouch, isMobile, deviceScaleFactor).
+// Resolves once the scene is drawn or the page shows a message.
 export async function openApp(suite, {query = 'scene=demo_scene', viewport = {width: 360, height: 640}, locale = 'en-US',
-  userAgent, init, route, wait = true} = {}) {
-  const context = await suite.browser.newContext({viewport, locale, userAgent});
+  userAgent, device = {}, init, route, wait = true} = {}) {
+  const context = await suite.browser.newContext({viewport, locale, userAgent, ...device});
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
@@ -189,11 +190,44 @@ export function object(page, name) {
 }
 
 // Clicks the centre of an object as the player sees it (rotation and scale
-// included), with the mouse.
-export async function tap(page, name) {
-  const box = await object(page, name).boundingBox();
+// included), with the mouse, or with a finger on a touch context. `nth`
+// picks among objects of the same name.
+export async function tap(page, name, {touch = false, nth = 0} = {}) {
+  const box = await object(page, name).nth(nth).boundingBox();
   if (!box) throw new Error(`no object ${name} on the page`);
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  const x = box.x + box.width / 2, y = box.y + box.height / 2;
+  await (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+}
+
+// A finger dragged from one viewport point to another, a few moves a frame.
+export async function swipe(page, [x0, y0], [x1, y1], steps = 8) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: x0, y: y0}]});
+    for (let i = 1; i <= steps; i++) {
+      const k = i / steps;
+      await nextFrames(page, 1);
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: x0 + (x1 - x0) * k, y: y0 + (y1 - y0) * k}]});
+    }
+    await nextFrames(page, 2);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// What the player sees of an object: its opacity times its ancestors'
+// (hidden panels stay in the page at opacity 0).
+export function shownOpacity(page, name, nth = 0) {
+  return object(page, name).nth(nth).evaluate((el) => {
+    let a = 1;
+    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.visibility === 'hidden' || s.display === 'none') return 0;
+      a *= parseFloat(s.opacity);
+    }
+    return a;
+  });
 }
 
 export function keyboardFocused(page) {

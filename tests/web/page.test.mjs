@@ -136,7 +136,8 @@ test('resizing the viewport re-lays the stage: 360 units across the shorter side
     const {page} = app;
     const cases = [
       {viewport: {width: 720, height: 1280}, scale: 2, canvas: [360, 640]},
-      {viewport: {width: 800, height: 600}, scale: 600 / 360, canvas: [480, 360]},
+      // Wider than tall on a desktop: the portrait the app asks for, in a column.
+      {viewport: {width: 800, height: 600}, scale: 600 * 9 / 16 / 360, canvas: [360, 640]},
       {viewport: {width: 390, height: 844}, scale: 390 / 360, canvas: [360, 844 / (390 / 360)]},
     ];
     for (const c of cases) {

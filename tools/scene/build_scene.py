@@ -195,10 +195,10 @@ categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
 
 def end_button(n, y):
     binds = cat_bind[1] if n == 1 else [(CPS, "CategoriesPanelScript", f"endGameCat{n}Press")]
-    return obj(f"EndCategory{n}", at(0.5, 0, 0, y, 312, 96, 0.5, 0), [image(DECKS[n - 1], radius=20), button(*binds), group(1, True)], [
+    return obj(f"EndCategory{n}", at(0.5, 0, 0, y, 312, 100, 0.5, 0), [image(DECKS[n - 1], radius=20), button(*binds), group(1, True)], [
         obj("Emblem", at(0, 0.5, 12, 0, 44, 44, 0, 0.5), [image(WHITE, f"deck{n}", raycast=False)]),
-        obj("Title", fill(66, 8, 12, 50), [text("", 21, DARK, align="left", bold=True, rich=(n == 4))], id=f"end{n}Title"),
-        obj("Description", fill(66, 44, 12, 6), [text("", 13, DARK, align="left", fit=True)], id=f"end{n}Desc"),
+        obj("Title", fill(66, 8, 12, 58), [text("", 21, DARK, align="left", bold=True, rich=(n == 4))], id=f"end{n}Title"),
+        obj("Description", fill(66, 42, 12, 8), [text("", 13, DARK, align="left", fit=True)], id=f"end{n}Desc"),
     ], id=f"endCat{n}")
 
 
@@ -241,12 +241,12 @@ game_panel = obj("GamePanel", fill(), [
         text_button("NextPlayerClose", at(0.5, 1, 0, -24, 220, 58, 0.5, 1), "next_close", (GS, "GameScript", "_hideNextPlayerToReadPanel")),
     ], id="nextPlayer"),
     obj("EndGame", fill(), [image(BG), group(0, False), {"type": "endGameTranslation", "text2": "endUnlock", "buttonText": "endMenuLabel"}], [
-        obj("EndTitle", top(104, 40, 16, 16), [text("", 28, ACCENT, bold=True, fit=True)]),
-        obj("EndUnlock", top(144, 40, 24, 24), [text("", 16, MUTED, fit=True)], id="endUnlock"),
-        obj("Pos1", at(0.5, 0, 0, 192, 4, 4, 0.5, 0), [], id="endPos1"),
-        obj("Pos2", at(0.5, 0, 0, 300, 4, 4, 0.5, 0), [], id="endPos2"),
-        obj("Pos3", at(0.5, 0, 0, 408, 4, 4, 0.5, 0), [], id="endPos3"),
-        end_button(1, 192), end_button(2, 300), end_button(3, 408), end_button(4, 516),
+        obj("EndTitle", top(118, 40, 16, 16), [text("", 28, ACCENT, bold=True, fit=True)]),
+        obj("EndUnlock", top(158, 40, 24, 24), [text("", 16, MUTED, fit=True)], id="endUnlock"),
+        obj("Pos1", at(0.5, 0, 0, 206, 4, 4, 0.5, 0), [], id="endPos1"),
+        obj("Pos2", at(0.5, 0, 0, 314, 4, 4, 0.5, 0), [], id="endPos2"),
+        obj("Pos3", at(0.5, 0, 0, 422, 4, 4, 0.5, 0), [], id="endPos3"),
+        end_button(1, 206), end_button(2, 314), end_button(3, 422), end_button(4, 530),
         text_button("EndMenuButton", at(0.5, 1, 0, -18, 240, 52, 0.5, 1), None,
                     (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame"),
                     color="#ffffff22", text_color=WHITE, size=17, label_id="endMenuLabel"),
