@@ -234,7 +234,7 @@
     el.className = 'o';
     const n = {
       id, el, pic: null, txt: null, inner: null,
-      px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1,
+      px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
       bg: '', sprite: '', fit: 'contain', radius: 0,
       hasText: false, spans: [], fs: 16, color: '', align: 'center', valign: 'middle', bold: false, fitText: false,
       role: '', control: '', label: '',
@@ -280,6 +280,25 @@
   const TEXT_PROPS = ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'];
   const PICTURE_PROPS = ['bg', 'sprite', 'fit', 'radius'];
 
+  // A turning picture (the bottle) is drawn at the display's rate: between
+  // two engine frames its rotation moves on by its angular velocity.
+  const spinning = new Set();
+  function applyTransform(n, rot) {
+    // The engine's positive angles turn counter-clockwise.
+    const t = (rot ? `rotate(${-rot}deg) ` : '') + (n.sx !== 1 || n.sy !== 1 ? `scale(${n.sx},${n.sy})` : '');
+    n.el.style.transform = t.trim();
+  }
+  function drawSpinning(now) {
+    for (const n of spinning) {
+      if (!n.el.isConnected) {
+        spinning.delete(n);
+        continue;
+      }
+      const dt = Math.min(Math.max(now - n.rotAt, 0), 100) / 1000;
+      applyTransform(n, n.rot + n.av * dt);
+    }
+  }
+
   function opSet(op) {
     const n = nodes.get(op.id);
     if (!n) return;
@@ -293,13 +312,15 @@
       if ('py' in op) n.py = op.py;
       s.transformOrigin = `${n.px * 100}% ${n.py * 100}%`;
     }
-    if ('rot' in op || 'sx' in op || 'sy' in op) {
+    if ('rot' in op || 'sx' in op || 'sy' in op || 'av' in op) {
       if ('rot' in op) n.rot = op.rot;
       if ('sx' in op) n.sx = op.sx;
       if ('sy' in op) n.sy = op.sy;
-      // The engine's positive angles turn counter-clockwise.
-      const t = (n.rot ? `rotate(${-n.rot}deg) ` : '') + (n.sx !== 1 || n.sy !== 1 ? `scale(${n.sx},${n.sy})` : '');
-      s.transform = t.trim();
+      if ('av' in op) n.av = op.av;
+      n.rotAt = performance.now();
+      if (n.av) spinning.add(n);
+      else spinning.delete(n);
+      applyTransform(n, n.rot);
     }
     if ('alpha' in op) {
       s.opacity = op.alpha < 1 ? String(op.alpha) : '';
@@ -456,6 +477,7 @@
   function tick(now) {
     if (!running) return;
     requestAnimationFrame(tick);
+    if (spinning.size) drawSpinning(now);
     const interval = 1000 / M._clk_target_fps();
     let seconds;
     if (lastRun === 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "engine.h"
 #include "physics.h"
 #include "widgets.h"
 
@@ -55,7 +56,10 @@ Node describe(const GameObject& o, Vec2 parentSize, float blend) {
   n.px = r.pivot.x;
   n.py = r.pivot.y;
   n.rot = r.rotation.z;
-  if (auto* rb = o.get<Rigidbody2D>()) n.rot = rb->drawnRotation(blend);
+  if (auto* rb = o.get<Rigidbody2D>()) {
+    n.rot = rb->drawnRotation(blend);
+    n.av = rb->angularVelocity * Engine::current().time().timeScale;
+  }
   n.sx = r.scale.x;
   n.sy = r.scale.y;
   n.name = o.name();
@@ -178,6 +182,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
     };
     f("x", n.x, p.x); f("y", n.y, p.y); f("w", n.w, p.w); f("h", n.h, p.h);
     f("px", n.px, p.px); f("py", n.py, p.py); f("rot", n.rot, p.rot); f("sx", n.sx, p.sx); f("sy", n.sy, p.sy);
+    f("av", n.av, p.av);
     f("alpha", n.alpha, p.alpha);
     flag("clip", n.clip, p.clip);
     flag("blocks", n.blocks, p.blocks);

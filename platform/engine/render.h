@@ -23,6 +23,7 @@ struct Node {
   std::string name;
   // Box, relative to the parent's box, and its transform about the pivot.
   float x = 0, y = 0, w = 0, h = 0, px = 0.5f, py = 0.5f, rot = 0, sx = 1, sy = 1;
+  float av = 0;  // degrees per second the picture turns by (the page draws the turn between frames)
   float alpha = 1;
   bool clip = false;
   // Picture.
