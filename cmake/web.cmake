@@ -1,37 +1,169 @@
 # The web build: the engine and the game compiled to WebAssembly, plus the
-# page, its bridge and the data, all gathered in build/web/dist.
+# page, its bridge, the service worker and the data, all gathered in
+# build/web/dist.
 #
 # This file has two roles. Included by CMakeLists.txt (EMSCRIPTEN builds), it
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
-# -P cmake/web.cmake) it copies the page and the data into the dist folder and
-# writes data/files.json, the list of data files the page may fetch.
+# -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
+#  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
+#    them), bridge.js and style.css under names with a hash of their content
+#    (clinko.3fa9c2d1.wasm), which a server may let browsers keep for good;
+#  - index.html from the web/index.html template, naming those files;
+#  - the data, and data/files.json, the list of data files the page may fetch;
+#  - the web app manifest and its icons;
+#  - sw.js, the service worker, with the list of every file above and a
+#    version made of their content, so that any change in them makes a new
+#    sw.js and a new cache;
+#  - a .gz and a .br twin of every text and wasm file, which the server sends
+#    to browsers that accept them.
+# Files are only rewritten, and twins only remade, when their content
+# changes; whatever an earlier build left that this one does not make is
+# deleted.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  if(NOT CLINKO_SRC OR NOT CLINKO_DIST)
-    message(FATAL_ERROR "web.cmake needs CLINKO_SRC and CLINKO_DIST")
+  cmake_minimum_required(VERSION 3.21)  # file(COPY_FILE), IN_LIST
+  if(NOT CLINKO_SRC OR NOT CLINKO_DIST OR NOT CLINKO_MODULE)
+    message(FATAL_ERROR "web.cmake needs CLINKO_SRC, CLINKO_DIST and CLINKO_MODULE")
   endif()
-  set(data_out "${CLINKO_DIST}/data")
-  # Start from an empty data folder so that files deleted from data/ go too.
-  file(REMOVE_RECURSE "${data_out}")
-  file(MAKE_DIRECTORY "${data_out}/pictures")
+  set(web "${CLINKO_SRC}/web")
+  set(made "")  # the files of this build, relative to CLINKO_DIST
+
+  # Copies `src` to `rel` in the dist folder, unless it is there already.
+  function(clinko_put src rel)
+    get_filename_component(dir "${CLINKO_DIST}/${rel}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
+    file(COPY_FILE "${src}" "${CLINKO_DIST}/${rel}" ONLY_IF_DIFFERENT)
+    set(made ${made} "${rel}" PARENT_SCOPE)
+  endfunction()
+
+  # Writes `content` to `rel` in the dist folder, unless it is there already.
+  function(clinko_write rel content)
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(tmp "${CLINKO_MODULE}/${id}.tmp")
+    file(WRITE "${tmp}" "${content}")
+    clinko_put("${tmp}" "${rel}")
+    file(REMOVE "${tmp}")
+    set(made ${made} PARENT_SCOPE)
+  endfunction()
+
+  # Copies `src` under its name with the first 8 hex digits of its SHA-256
+  # before the extension; `var` gets the new name.
+  function(clinko_put_hashed src var)
+    if(NOT EXISTS "${src}")
+      message(FATAL_ERROR "web.cmake: ${src} is missing")
+    endif()
+    file(SHA256 "${src}" sum)
+    string(SUBSTRING "${sum}" 0 8 short)
+    get_filename_component(stem "${src}" NAME_WLE)
+    get_filename_component(ext "${src}" LAST_EXT)
+    set(rel "${stem}.${short}${ext}")
+    clinko_put("${src}" "${rel}")
+    set(made ${made} PARENT_SCOPE)
+    set(${var} "${rel}" PARENT_SCOPE)
+  endfunction()
+
+  # The data.
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
   # The demonstration scene of the browser tests is small; it ships with every build.
   list(APPEND data_files "${CLINKO_SRC}/tests/fixtures/demo_scene.json")
   file(GLOB pictures LIST_DIRECTORIES false "${CLINKO_SRC}/data/pictures/*.svg")
-  file(COPY ${data_files} DESTINATION "${data_out}")
-  if(pictures)
-    file(COPY ${pictures} DESTINATION "${data_out}/pictures")
-  endif()
   set(names "")
   foreach(f IN LISTS data_files)
     get_filename_component(n "${f}" NAME)
+    clinko_put("${f}" "data/${n}")
     list(APPEND names "\"${n}\"")
+  endforeach()
+  foreach(f IN LISTS pictures)
+    get_filename_component(n "${f}" NAME)
+    clinko_put("${f}" "data/pictures/${n}")
   endforeach()
   list(SORT names)
   list(JOIN names "," joined)
-  file(WRITE "${data_out}/files.json" "[${joined}]\n")
-  foreach(f index.html bridge.js style.css)
-    file(COPY "${CLINKO_SRC}/web/${f}" DESTINATION "${CLINKO_DIST}")
+  clinko_write("data/files.json" "[${joined}]\n")
+
+  # The code, the page and what installs it.
+  clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)
+  clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
+  clinko_put_hashed("${web}/bridge.js" BRIDGE_JS)
+  clinko_put_hashed("${web}/style.css" STYLE_CSS)
+  file(READ "${web}/index.html" page)
+  string(CONFIGURE "${page}" page @ONLY)
+  if(page MATCHES "@[A-Za-z_]+@")
+    message(FATAL_ERROR "web.cmake: web/index.html names ${CMAKE_MATCH_0}, which the build does not know")
+  endif()
+  clinko_write("index.html" "${page}")
+  clinko_put("${web}/manifest.webmanifest" "manifest.webmanifest")
+  file(GLOB icons LIST_DIRECTORIES false "${web}/icons/*.png")
+  foreach(f IN LISTS icons)
+    get_filename_component(n "${f}" NAME)
+    clinko_put("${f}" "icons/${n}")
+  endforeach()
+
+  # The service worker keeps all of it. Its version is a hash of every
+  # file's name and content.
+  list(SORT made)
+  set(sums "")
+  foreach(rel IN LISTS made)
+    if(NOT rel MATCHES "^[A-Za-z0-9_./-]+$")
+      message(FATAL_ERROR "web.cmake: '${rel}' is not a plain file name")
+    endif()
+    file(SHA256 "${CLINKO_DIST}/${rel}" sum)
+    string(APPEND sums "${rel} ${sum}\n")
+  endforeach()
+  string(SHA256 version "${sums}")
+  string(SUBSTRING "${version}" 0 16 CLINKO_VERSION)
+  list(JOIN made " " CLINKO_FILES)
+  file(READ "${web}/sw.js" worker)
+  string(CONFIGURE "${worker}" worker @ONLY)
+  clinko_write("sw.js" "${worker}")
+
+  # Precompressed twins of what compresses. A twin is remade when the
+  # content of its file differs from what it was made from, as recorded in
+  # CLINKO_MODULE/twins.
+  set(twins "")
+  set(stale "")
+  set(stamps "")
+  foreach(rel IN LISTS made)
+    if(rel MATCHES "\\.(html|js|css|json|txt|svg|wasm|webmanifest)$")
+      set(f "${CLINKO_DIST}/${rel}")
+      list(APPEND twins "${rel}.gz" "${rel}.br")
+      file(SHA256 "${f}" sum)
+      string(MAKE_C_IDENTIFIER "${rel}" id)
+      set(stamp "${CLINKO_MODULE}/twins/${id}")
+      set(was "")
+      if(EXISTS "${stamp}")
+        file(READ "${stamp}" was)
+      endif()
+      if(NOT was STREQUAL sum OR NOT EXISTS "${f}.gz" OR NOT EXISTS "${f}.br")
+        list(APPEND stale "${f}")
+        list(APPEND stamps "${stamp}" "${sum}")
+      endif()
+    endif()
+  endforeach()
+  if(stale)
+    find_program(GZIP gzip REQUIRED)
+    find_program(BROTLI brotli REQUIRED)
+    execute_process(COMMAND "${GZIP}" -9 -n -k -f ${stale} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "web.cmake: gzip failed")
+    endif()
+    execute_process(COMMAND "${BROTLI}" -q 11 -f ${stale} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "web.cmake: brotli failed")
+    endif()
+    while(stamps)
+      list(POP_FRONT stamps stamp sum)
+      file(WRITE "${stamp}" "${sum}")
+    endwhile()
+  endif()
+  list(APPEND made ${twins})
+
+  # Whatever an earlier build made and this one did not.
+  file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE "${CLINKO_DIST}" "${CLINKO_DIST}/*")
+  foreach(rel IN LISTS present)
+    if(NOT rel IN_LIST made)
+      file(REMOVE "${CLINKO_DIST}/${rel}")
+    endif()
   endforeach()
   return()
 endif()
@@ -67,9 +199,12 @@ target_compile_definitions(clinko_engine PUBLIC JSON_NOEXCEPTION)
 add_executable(clinko platform/web/web_backend.cpp web/main.cpp)
 target_link_libraries(clinko PRIVATE clinko_game)
 target_compile_options(clinko PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
+# The linker's clinko.js and clinko.wasm go to build/web/module; the dist
+# folder gets them under hashed names.
+set(CLINKO_MODULE_DIR ${CMAKE_BINARY_DIR}/module)
 set_target_properties(clinko PROPERTIES
   SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${CLINKO_DIST_DIR})
+  RUNTIME_OUTPUT_DIRECTORY ${CLINKO_MODULE_DIR})
 
 set(CLINKO_WEB_EXPORTS _main,_malloc,_free,_clk_frame,_clk_pointer,_clk_resize,_clk_visibility,_clk_target_fps)
 target_link_options(clinko PRIVATE
@@ -89,9 +224,10 @@ target_link_options(clinko PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[]
   -sINCOMING_MODULE_JS_API=[instantiateWasm,onAbort,print,printErr])
 
-# The page and the data, copied again on every build.
+# The dist folder, brought up to date on every build, once the module is linked.
 add_custom_target(clinko_web_files ALL
   COMMAND ${CMAKE_COMMAND} -DCLINKO_SRC=${CMAKE_SOURCE_DIR} -DCLINKO_DIST=${CLINKO_DIST_DIR}
-          -P ${CMAKE_SOURCE_DIR}/cmake/web.cmake
-  COMMENT "Copying the page and the data into ${CLINKO_DIST_DIR}"
+          -DCLINKO_MODULE=${CLINKO_MODULE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web.cmake
+  COMMENT "Filling ${CLINKO_DIST_DIR}"
   VERBATIM)
+add_dependencies(clinko_web_files clinko)

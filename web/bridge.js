@@ -777,12 +777,38 @@
   };
   window.clinkoBridge = bridge;
 
+  // ---- the wasm file and offline play ----
+
+  // The module's file, under the content-hashed name that index.html preloads.
+  function wasmUrl() {
+    const link = document.getElementById('clinko-wasm');
+    return (link && link.getAttribute('href')) || 'clinko.wasm';
+  }
+
+  // The service worker (sw.js) keeps the game for offline play. It starts
+  // after the page's load so as not to slow the game's own downloads; where
+  // there is none (file://, a plain-http address other than this machine's)
+  // or it is refused, the game just plays online.
+  function registerServiceWorker() {
+    if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
+    const register = () => {
+      try {
+        if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+      } catch (e) {
+        // refused
+      }
+    };
+    if (document.readyState === 'complete') register();
+    else window.addEventListener('load', register, {once: true});
+  }
+
   // ---- start ----
 
   if (typeof window.createClinko !== 'function') {
     fail(new Error('clinko.js did not load'));
     return;
   }
+  registerServiceWorker();
   layout();
   const dataReady = preload();
   dataReady.catch(() => {});  // reported once, by the module's start below
@@ -790,7 +816,7 @@
   // The module and the data load side by side; main runs once both are in.
   function instantiateWasm(imports, receive) {
     (async () => {
-      const r = await fetchOk('clinko.wasm');
+      const r = await fetchOk(wasmUrl());
       const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
       const result = type === 'application/wasm' && WebAssembly.instantiateStreaming
         ? await WebAssembly.instantiateStreaming(r, imports)

@@ -144,7 +144,7 @@ test('?lang= overrides the browser language for the visit', async () => {
 });
 
 test('a failed download shows a message instead of a blank page', async () => {
-  for (const failing of ['**/clinko.wasm', '**/data/files.json', '**/data/translation.json', '**/clinko.js']) {
+  for (const failing of ['**/clinko.*.wasm', '**/data/files.json', '**/data/translation.json', '**/clinko.*.js']) {
     const route = (page) => page.route(failing, (r) => r.abort('internetdisconnected'));
     const app = await openApp(suite, {route});
     try {
@@ -154,7 +154,7 @@ test('a failed download shows a message instead of a blank page', async () => {
       await app.close();
     }
   }
-  const french = await openApp(suite, {query: 'lang=fr', route: (page) => page.route('**/clinko.wasm', (r) => r.abort())});
+  const french = await openApp(suite, {query: 'lang=fr', route: (page) => page.route('**/clinko.*.wasm', (r) => r.abort())});
   try {
     assert.match(await fatalText(french.page), /^Clinko n’a pas pu se charger/);
   } finally {

@@ -26,7 +26,14 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// The module's file in a build: its name carries a hash of its content.
+export function wasmName(dir = DIST) {
+  const name = fs.existsSync(dir) && fs.readdirSync(dir).find((f) => /^clinko\.[0-9a-f]{8,}\.wasm$/.test(f));
+  return name || null;
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -55,10 +62,10 @@ async function answers(url, timeoutMs) {
 }
 
 // The project's own server, when it is built and serves the folder.
-async function startClinkoServe() {
+async function startClinkoServe(dir) {
   if (!fs.existsSync(CLINKO)) return null;
   const port = await freePort();
-  const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', DIST], {stdio: ['ignore', 'ignore', 'pipe']});
+  const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'ignore', 'pipe']});
   let exited = false;
   child.on('exit', () => {
     exited = true;
@@ -68,7 +75,7 @@ async function startClinkoServe() {
   const end = Date.now() + 3000;
   while (!exited && Date.now() < end) {
     if (await answers(url + 'index.html', 100)) {
-      const wasm = await fetch(url + 'clinko.wasm');
+      const wasm = await fetch(url + wasmName(dir));
       const type = wasm.headers.get('content-type') || '';
       await wasm.arrayBuffer();
       if (wasm.ok && type.startsWith('application/wasm')) {
@@ -82,8 +89,8 @@ async function startClinkoServe() {
 }
 
 // A small static server of our own.
-async function startNodeServer() {
-  const root = DIST;
+async function startNodeServer(dir) {
+  const root = dir;
   const server = http.createServer((req, res) => {
     let file;
     try {
@@ -119,11 +126,12 @@ async function startNodeServer() {
   };
 }
 
-export async function startServer() {
-  if (!fs.existsSync(path.join(DIST, 'clinko.wasm'))) {
-    throw new Error(`no web build in ${DIST}: run make web`);
+// A server over the web build, or over a copy of it in `dir`.
+export async function startServer(dir = DIST) {
+  if (!wasmName(dir)) {
+    throw new Error(`no web build in ${dir}: run make web`);
   }
-  return (await startClinkoServe()) || startNodeServer();
+  return (await startClinkoServe(dir)) || startNodeServer(dir);
 }
 
 export function launchBrowser() {

@@ -1,0 +1,197 @@
+// The installable, offline app: the manifest and its icons, the hashed and
+// precompressed files of the build, the service worker's cache, offline
+// starts and the switch to a new version.
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {test} from 'node:test';
+import zlib from 'node:zlib';
+
+import {DIST, object, openApp, shownOpacity, startServer, tap, waitForStart, webSuite} from './helpers.mjs';
+
+const suite = webSuite();
+
+// What the build wrote into sw.js.
+function workerBuild(dir) {
+  const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  return {
+    version: /const VERSION = '([0-9a-f]+)';/.exec(sw)[1],
+    files: /const FILES = '([^']+)'\.split/.exec(sw)[1].split(' '),
+  };
+}
+
+// Resolves once a service worker controls the page; returns the names of
+// the origin's caches.
+function whenControlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+    }
+    return caches.keys();
+  });
+}
+
+function pngSize(file) {
+  const b = fs.readFileSync(file);
+  assert.equal(b.toString('latin1', 1, 4), 'PNG', file);
+  return `${b.readUInt32BE(16)}x${b.readUInt32BE(20)}`;
+}
+
+test('the manifest is served as one, names icons that exist, and makes the app installable', async () => {
+  const r = await fetch(suite.server.url + 'manifest.webmanifest');
+  assert.equal(r.status, 200);
+  assert.match(r.headers.get('content-type'), /^application\/manifest\+json/);
+  const manifest = JSON.parse(await r.text());
+  assert.deepEqual([manifest.name, manifest.short_name, manifest.start_url, manifest.scope, manifest.display],
+    ['Clinko', 'Clinko', '.', '.', 'standalone']);
+  for (const icon of manifest.icons) {
+    const got = await fetch(new URL(icon.src, suite.server.url));
+    assert.equal(got.status, 200, icon.src);
+    assert.equal(got.headers.get('content-type'), icon.type, icon.src);
+    if (icon.type === 'image/png') assert.equal(pngSize(path.join(DIST, icon.src)), icon.sizes, icon.src);
+  }
+  assert.deepEqual(manifest.icons.filter((i) => i.purpose === 'maskable').map((i) => i.sizes), ['512x512']);
+
+  // The browser's own reading of it, once the page runs.
+  const app = await openApp(suite, {query: ''});
+  try {
+    const links = await app.page.evaluate(() => ({
+      manifest: document.querySelector('link[rel="manifest"]')?.href,
+      touch: document.querySelector('link[rel="apple-touch-icon"]')?.getAttribute('href'),
+      theme: document.querySelector('meta[name="theme-color"]')?.content,
+    }));
+    assert.equal(links.manifest, suite.server.url + 'manifest.webmanifest');
+    assert.equal(pngSize(path.join(DIST, links.touch)), '180x180');
+    assert.equal(links.theme, manifest.theme_color);
+    await whenControlled(app.page);
+    const cdp = await app.context.newCDPSession(app.page);
+    const read = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(read.errors, []);
+    // A test's browser context is a private one, where nothing installs.
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('the page loads hashed files of the build, and each twin holds its file compressed', () => {
+  const page = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
+  const named = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
+  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm'], ['bridge', 'js'], ['style', 'css']]) {
+    const names = named.filter((n) => n.startsWith(stem + '.') && n.endsWith('.' + ext));
+    assert.equal(names.length, 1, `${stem}.${ext}: ${names}`);
+    const [, hash] = /^[a-z]+\.([0-9a-f]{8})\.[a-z]+$/.exec(names[0]) || [];
+    assert.ok(hash, names[0]);
+    assert.equal(crypto.createHash('sha256').update(fs.readFileSync(path.join(DIST, names[0]))).digest('hex').slice(0, 8), hash);
+  }
+  const wasm = /href="(clinko\.[0-9a-f]{8}\.wasm)" as="fetch"[^>]* crossorigin>/.exec(page);
+  assert.ok(wasm, 'the wasm is preloaded');
+  for (const n of named) assert.ok(fs.existsSync(path.join(DIST, n)), n);
+  assert.ok(!fs.existsSync(path.join(DIST, 'clinko.wasm')) && !fs.existsSync(path.join(DIST, 'bridge.js')));
+
+  const compressible = /\.(html|js|css|json|txt|svg|wasm|webmanifest)$/;
+  const files = fs.readdirSync(DIST, {recursive: true}).filter((f) => compressible.test(f));
+  assert.ok(files.length > 30, `${files.length} files`);
+  for (const f of files) {
+    const raw = fs.readFileSync(path.join(DIST, f));
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(DIST, f + '.gz'))).equals(raw), f + '.gz');
+    assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(DIST, f + '.br'))).equals(raw), f + '.br');
+  }
+});
+
+test('after one visit the game starts and plays with the network off', async () => {
+  // A server of this test's own, which goes away with the network.
+  const server = await startServer();
+  const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+    });
+    await page.goto(server.url + 'index.html');
+    await waitForStart(page);
+    const {version, files} = workerBuild(DIST);
+    assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
+    for (const need of ['index.html', 'manifest.webmanifest', 'icons/icon-512.png', 'data/files.json',
+      'data/Json_FR.json', 'data/demo_scene.json', 'data/pictures/logo.svg']) {
+      assert.ok(files.includes(need), need);
+    }
+    const cached = await page.evaluate(async (name) => (await (await caches.open(name)).keys()).length, 'clinko-' + version);
+    assert.equal(cached, files.length);
+
+    await context.setOffline(true);
+    await server.close();
+    // Offline for real: what the cache lacks fails (and the browser says so).
+    const said = errors.length;
+    assert.equal(await page.evaluate(() => fetch('data/no_such_file.json').then(() => 'answered', () => 'failed')), 'failed');
+    errors.splice(said);
+    for (const query of ['?lang=fr', '']) {
+      await page.goto(server.url + query);
+      await waitForStart(page);
+      assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null, query);
+      assert.ok(await shownOpacity(page, 'PrivacyNotice') > 0.5, query);
+    }
+    // Every precached file answers offline.
+    const failed = await page.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), files);
+    assert.deepEqual(failed.filter(Boolean), []);
+    // And the game goes on past its first screen.
+    await page.locator('[role="dialog"] button').click();
+    await tap(page, 'RefuseButton');
+    await object(page, 'AddPlayerButton').waitFor();
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
+test('a new build replaces the cache of the old one when its worker activates', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-pwa-'));
+  fs.cpSync(DIST, dir, {recursive: true});
+  const server = await startServer(dir);
+  const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitForStart(page);
+    const old = workerBuild(dir).version;
+    assert.deepEqual(await whenControlled(page), ['clinko-' + old]);
+    await page.evaluate(() => caches.open('not-clinko'));  // another cache of the origin
+
+    // The next build: another version in sw.js, which is served without twins.
+    const next = old.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+    const sw = path.join(dir, 'sw.js');
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(`'${old}'`, `'${next}'`));
+    fs.rmSync(sw + '.gz');
+    fs.rmSync(sw + '.br');
+    const keys = await page.evaluate(async (want) => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update();
+      // Until the new worker is the active one and its activation is over.
+      for (let i = 0; i < 200; i++) {
+        const k = await caches.keys();
+        if (k.includes(want) && !reg.installing && !reg.waiting && k.length === 2) break;
+        await new Promise((r) => setTimeout(r, 25));
+      }
+      return (await caches.keys()).sort();
+    }, 'clinko-' + next);
+    assert.deepEqual(keys, ['clinko-' + next, 'not-clinko']);
+
+    // The new version's cache holds the whole game: a reload starts it offline.
+    await context.setOffline(true);
+    await page.reload();
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
+  } finally {
+    await context.close();
+    await server.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+});

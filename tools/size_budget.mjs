@@ -1,0 +1,93 @@
+#!/usr/bin/env node
+// What a phone downloads before the first card shows, in one language, as
+// `clinko serve` sends it from the built site: each file's raw size, and the
+// size of its .gz and .br twins (a file without a twin goes as it is). Fails
+// when the gzip total is over the budget.
+//
+//   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const BUDGET = 150 * 1024;  // gzip bytes
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+let dir = path.join(root, 'build/web/dist');
+let lang = 'en';
+const args = process.argv.slice(2);
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--lang' && i + 1 < args.length) lang = args[++i];
+  else if (args[i] === '--dir' && i + 1 < args.length) dir = path.resolve(args[++i]);
+  else {
+    console.error('usage: node tools/size_budget.mjs [--lang en|fr] [--dir DIR]');
+    process.exit(2);
+  }
+}
+// The files the page loads for each language (web/bridge.js, preload()).
+const LANGUAGE_FILES = {
+  en: ['Json_ENG.json', 'txt_noticeEn.txt', 'txt_textEn.txt'],
+  fr: ['Json_FR.json', 'txt_noticeFr.txt', 'txt_textFr.txt'],
+};
+if (!LANGUAGE_FILES[lang]) {
+  console.error(`size_budget: no language '${lang}' (en or fr)`);
+  process.exit(2);
+}
+
+const indexFile = path.join(dir, 'index.html');
+if (!fs.existsSync(indexFile)) {
+  console.error(`size_budget: no web build in ${dir}: run make web`);
+  process.exit(1);
+}
+
+// What index.html loads itself: its scripts, its style sheet and the
+// preloaded wasm (the manifest and the icons are not on the way to the
+// first card).
+const page = fs.readFileSync(indexFile, 'utf8');
+const loaded = [];
+for (const m of page.matchAll(/<(script|link)\b([^>]*)>/g)) {
+  const attr = (name) => (new RegExp(`\\b${name}="([^"]*)"`).exec(m[2]) || [])[1];
+  if (m[1] === 'script' && attr('src')) loaded.push(attr('src'));
+  if (m[1] === 'link' && /^(stylesheet|preload)$/.test(attr('rel') || '') && attr('href')) loaded.push(attr('href'));
+}
+const pictures = fs.readdirSync(path.join(dir, 'data/pictures')).filter((f) => f.endsWith('.svg')).sort();
+const files = ['index.html', ...loaded,
+  ...['files.json', 'scene.json', 'translation.json', ...LANGUAGE_FILES[lang]].map((f) => 'data/' + f),
+  ...pictures.map((f) => 'data/pictures/' + f)];
+
+const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size : null);
+const rows = [];
+const missing = [];
+for (const f of files) {
+  const raw = size(path.join(dir, f));
+  if (raw === null) {
+    missing.push(f);
+    continue;
+  }
+  const gz = size(path.join(dir, f + '.gz'));
+  const br = size(path.join(dir, f + '.br'));
+  rows.push({f, raw, gz: gz ?? raw, br: br ?? gz ?? raw});
+}
+if (missing.length) {
+  console.error(`size_budget: missing from the build: ${missing.join(', ')}`);
+  process.exit(1);
+}
+
+// The pictures are many and small: one line for them all.
+const shown = rows.filter((r) => !r.f.startsWith('data/pictures/'));
+const pics = rows.filter((r) => r.f.startsWith('data/pictures/'));
+const sum = (list, k) => list.reduce((a, r) => a + r[k], 0);
+if (pics.length) shown.push({f: `data/pictures/*.svg (${pics.length})`, raw: sum(pics, 'raw'), gz: sum(pics, 'gz'), br: sum(pics, 'br')});
+const total = {f: 'total', raw: sum(rows, 'raw'), gz: sum(rows, 'gz'), br: sum(rows, 'br')};
+
+const width = Math.max(...shown.map((r) => r.f.length), 5);
+const line = (f, a, b, c) => `${f.padEnd(width)}  ${String(a).padStart(9)}  ${String(b).padStart(9)}  ${String(c).padStart(9)}`;
+console.log(`Up to the first card (${lang}), in bytes:`);
+console.log(line('file', 'raw', 'gzip', 'brotli'));
+for (const r of shown) console.log(line(r.f, r.raw, r.gz, r.br));
+console.log(line(total.f, total.raw, total.gz, total.br));
+const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+if (total.gz > BUDGET) {
+  console.error(`size_budget: ${kb(total.gz)} gzip is over the budget of ${kb(BUDGET)} by ${kb(total.gz - BUDGET)}`);
+  process.exit(1);
+}
+console.log(`gzip ${kb(total.gz)} of ${kb(BUDGET)}; brotli ${kb(total.br)}`);

@@ -1,0 +1,63 @@
+// Clinko's service worker: keeps every file the game needs in a cache of its
+// own build, so that after one visit the game starts and plays offline.
+//
+// The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
+// content of all the files, and FILES, their names. Any change to the site
+// makes a different sw.js, which the browser finds when it checks for a new
+// one (on each visit); the new worker fills a new cache.
+//
+// A new worker takes over at once (skipWaiting, then clients.claim) rather
+// than waiting for every page of the old version to close: on a phone the
+// game may stay open in a tab, or as an installed app, for weeks. The switch
+// is safe for a page already running, because it fetched its code and data
+// as it started; what it may still ask for are the pictures, which keep
+// their names from one version to the next. Its next start runs the new
+// version.
+'use strict';
+
+const VERSION = '@CLINKO_VERSION@';
+const FILES = '@CLINKO_FILES@'.split(' ');
+const PREFIX = 'clinko-';
+const CACHE = PREFIX + VERSION;
+// A name with a content hash never changes its bytes, so a copy in the HTTP
+// cache is good; any other file is checked with the server, so that an old
+// copy never lands in a new version's cache.
+const HASHED = /\.[0-9a-f]{8,}\.[a-z0-9]+$/;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await cache.addAll(FILES.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
+    await self.skipWaiting();
+  })());
+});
+
+// Only the current version's cache stays.
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    const names = await caches.keys();
+    await Promise.all(names.filter((n) => n.startsWith(PREFIX) && n !== CACHE).map((n) => caches.delete(n)));
+    await self.clients.claim();
+  })());
+});
+
+async function answer(request) {
+  const cache = await caches.open(CACHE);
+  let key = request;
+  if (request.mode === 'navigate') {
+    // The site is one page: its folder and index.html, with any query
+    // (?lang=fr), are the cached index.html.
+    const url = new URL(request.url);
+    const scope = new URL(self.registration.scope).pathname;
+    if (url.pathname === scope || url.pathname === scope + 'index.html') key = 'index.html';
+  }
+  const hit = await cache.match(key);
+  return hit || fetch(request);
+}
+
+// From the cache first; the network for anything the cache lacks.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(answer(request));
+});
