@@ -9,6 +9,7 @@
 
   const SHORT_SIDE = 360;  // the layout's shorter side, in canvas units
   const LONG_SIDE = 640;   // and its longer one
+  const TABLET_SHORT_SIDE = 600;  // CSS pixels: from this size on, a touch screen is a tablet
   // The largest scale at which the canvas still holds the 360 × 640 layout:
   // a phone gets 360 units across, a squarer tablet a little more.
   function fitScale(w, h) {
@@ -142,7 +143,9 @@
       const scale = fitScale(vw, vh);
       return {ox: 0, oy: 0, scale, rotation: 0, letterbox: false, cw: vw / scale, ch: vh / scale};
     }
-    if (touchDevice()) {
+    // A phone is turned by hand, so the stage turns with it; a tablet has
+    // room to show the other shape upright, boxed like a desktop.
+    if (touchDevice() && Math.min(vw, vh) < TABLET_SHORT_SIDE) {
       const scale = fitScale(vw, vh);
       return {ox: 0, oy: 0, scale, rotation: stageRotation(), letterbox: false, cw: vh / scale, ch: vw / scale};
     }

@@ -70,7 +70,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
   }
 });
 
-test('the app asks for portrait at start-up; without touch the stage is letterboxed instead of turned', async () => {
+test('the app asks for portrait at start-up; phones turn the stage, desktops and tablets box it', async () => {
   const cases = [
     // A phone held sideways shows the menus upright, and the game's landscape as it is.
     {viewport: {width: 844, height: 390}, touch: true,
@@ -80,6 +80,10 @@ test('the app asks for portrait at start-up; without touch the stage is letterbo
     {viewport: {width: 1280, height: 720}, touch: false,
       portrait: {box: [437.5, 0, 405, 720], rotation: 0, canvas: [360, 640]},
       left: {box: [0, 0, 1280, 720], rotation: 0, canvas: [640, 360]}},
+    // A tablet held sideways: boxed upright like a desktop, not turned.
+    {viewport: {width: 1366, height: 1024}, touch: true,
+      portrait: {box: [395, 0, 576, 1024], rotation: 0, canvas: [360, 640]},
+      left: {box: [0, 0, 1366, 1024], rotation: 0, canvas: [640, 479.77]}},
     // A tall desktop window: the whole window, then a landscape band across it.
     {viewport: {width: 360, height: 640}, touch: false,
       portrait: {box: [0, 0, 360, 640], rotation: 0, canvas: [360, 640]},
