@@ -4,7 +4,7 @@ PORT ?= 8080
 export NODE_PATH := /usr/share/nodejs
 export EM_CACHE := $(CURDIR)/build/emcache
 
-.PHONY: play test native release web deps bench fuzz clean test-native test-web check simulate
+.PHONY: play test native release web deps bench fuzz clean test-native test-web screenshots check simulate size
 
 play: deps web release
 	./build/release/clinko serve --port $(PORT) --dir build/web/dist
@@ -13,7 +13,9 @@ test: deps native web
 	cd build/native && ctest --output-on-failure -j$(JOBS)
 	./build/native/clinko simulate --games 200 --category all --seed 1 --lang en > /dev/null
 	./build/native/clinko simulate --games 200 --category all --seed 2 --lang fr > /dev/null
+	node tools/size_budget.mjs
 	$(MAKE) test-web
+	$(MAKE) fuzz-quick
 
 deps:
 	@bash tools/install-deps.sh
@@ -35,8 +37,50 @@ test-web: web native
 	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
 	node --test --test-concurrency=1 tests/web/
 
+# What a phone downloads before the first card, against the gzip budget.
+size: web
+	node tools/size_budget.mjs --lang en
+	node tools/size_budget.mjs --lang fr
+
+# README pictures of the real page, in docs/screenshots/.
+screenshots: web
+	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
+	node tests/web/screenshots.mjs
+
 bench: release
-	./build/release/bench/clinko_bench
+	cmake --build --preset release -j$(JOBS) --target clinko_bench
+	./build/release/bench/clinko_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# The web app's speed in headless Chromium (docs/QUALITY.md, "Web performance").
+# BENCH_WEB_ARGS: --runs N, --json FILE, --trace FILE, --dist DIR.
+BENCH_WEB_ARGS ?=
+.PHONY: bench-web
+bench-web: web release
+	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
+	node bench/web_perf.mjs $(BENCH_WEB_ARGS)
+
+# Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a copy of its
+# seed corpus in build/fuzz/corpus, which keeps what it finds between runs;
+# crashing inputs land in build/fuzz/artifacts.
+FUZZ_SECONDS ?= 120
+FUZZ_TARGETS := fuzz_content fuzz_translation fuzz_scene fuzz_prefs
+.PHONY: fuzz-build fuzz-quick
+
+fuzz-build:
+	cmake --preset fuzz > /dev/null
+	cmake --build --preset fuzz -j$(JOBS)
+
+fuzz: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t build/fuzz/artifacts/$$t; \
+	  cp -u fuzz/corpus/$$t/* build/fuzz/corpus/$$t/; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -dict=fuzz/$$t.dict -artifact_prefix=build/fuzz/artifacts/$$t/ build/fuzz/corpus/$$t; \
+	done
+
+fuzz-quick:
+	$(MAKE) fuzz FUZZ_SECONDS=10
 
 clean:
 	rm -rf build

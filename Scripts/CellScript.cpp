@@ -52,6 +52,12 @@ bool CellScript::addRow() {
   }
   auto* templ = cell.get();
   if (!templ) return false;
+  // A row holding a roster of its own (the list itself, say) would add rows
+  // when it starts, and its rows would too, without end.
+  if (!templ->getAllInChildren<CellScript>().empty()) {
+    eng::log("the row template holds a player list; no row added");
+    return false;
+  }
   eng::GameObject* row = eng::scene().instantiate(*templ, &gameObject());
   row->rect().pos = {0, 0};
   row->rect().rotation = {0, 0, 0};

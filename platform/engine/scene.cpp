@@ -194,7 +194,9 @@ GameObject* Scene::copyTree(const GameObject& src, GameObject* parent, IdMap& ob
   }
   for (auto id : src.children_) {
     GameObject* ch = object(id);
-    if (ch && !ch->destroyed_) copyTree(*ch, dst, objMap, compMap);
+    // Objects made by this copy are left out: an object copied into its own
+    // subtree is copied as it was, not again and again.
+    if (ch && !ch->destroyed_ && id < objMap.front().second) copyTree(*ch, dst, objMap, compMap);
   }
   return dst;
 }

@@ -79,7 +79,8 @@ void InputField::update() {
   if (keyboard_) {
     if (device().keyboardVisible() && device().keyboardIsCurrent(keyboard_)) {
       std::string t = device().keyboardText(keyboard_);
-      if (int(t.size()) > maxLength) t.resize(std::size_t(maxLength));
+      std::size_t most = std::size_t(std::max(maxLength, 0));  // a negative limit lets nothing in
+      if (t.size() > most) t.resize(most);
       text = t;
     } else {
       keyboard_ = 0;
@@ -153,6 +154,10 @@ void ScrollView::endDrag(float velocityX) {
   if (!paging || !content.get()) return;
   float w = gameObject().rectSize().x;
   float at = -content->rect().pos.x / std::max(1.0f, w);
+  // Far outside the pages the page number would overflow an int; one page
+  // beyond either end gives the same pages, as setPage clamps.
+  float last = float(std::max(0, pageCount() - 1));
+  at = at > -1 ? std::min(at, last + 1) : -1;
   int page = int(std::lround(at));
   // A quick flick turns the page even when it moved less than half of it.
   if (velocityX < -300) page = int(std::floor(at)) + 1;
