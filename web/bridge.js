@@ -581,6 +581,13 @@
       keyboard.blur();
     }
   });
+  // The engine reads the field once a frame: once the field has lost the
+  // focus it still counts as open for the next engine frame, so that what
+  // was typed just before Enter reaches the engine.
+  let keyboardClosedAt = -2;
+  keyboard.addEventListener('blur', () => {
+    keyboardClosedAt = frames;
+  });
   document.body.appendChild(keyboard);
 
   // ---- alerts ----
@@ -743,7 +750,7 @@
     keyboardSetText: (text) => {
       keyboard.value = text;
     },
-    keyboardVisible: () => document.activeElement === keyboard,
+    keyboardVisible: () => document.activeElement === keyboard || frames <= keyboardClosedAt + 1,
     log: (line) => console.log(line),
     prefsLoad: () => {
       try {

@@ -73,15 +73,24 @@ void Button::click() {
   for (auto& b : list) invoke(b);
 }
 
+// The limit counts characters, not bytes, and a cut never splits one: a
+// name or rule with accents or emoji stays valid UTF-8.
+static std::string firstCharacters(const std::string& s, int most) {
+  std::size_t end = 0;
+  for (int n = 0; end < s.size() && n < most; n++) {
+    end++;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) end++;
+  }
+  return s.substr(0, end);
+}
+
 void InputField::onPress() { keyboard_ = device().keyboardOpen(text); }
 
 void InputField::update() {
   if (keyboard_) {
     if (device().keyboardVisible() && device().keyboardIsCurrent(keyboard_)) {
       std::string t = device().keyboardText(keyboard_);
-      std::size_t most = std::size_t(std::max(maxLength, 0));  // a negative limit lets nothing in
-      if (t.size() > most) t.resize(most);
-      text = t;
+      text = firstCharacters(t, std::max(maxLength, 0));  // a negative limit lets nothing in
     } else {
       keyboard_ = 0;
     }

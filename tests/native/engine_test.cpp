@@ -1011,6 +1011,32 @@ TEST_F(EngineRender, ChangesSendOnlyWhatChanged) {
   EXPECT_EQ(h.backend.presents, before);
 }
 
+// A field's limit counts characters: a cut never splits a multi-byte one.
+TEST(EngineInputField, LengthLimitCountsCharactersAndNeverSplitsOne) {
+  struct Case {
+    int limit;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {3, "abcd", "abc"},
+      {2, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t"},                        // é t é
+      {3, "ab\xF0\x9F\x8D\xBA", "ab\xF0\x9F\x8D\xBA"},          // an emoji as the last character
+      {2, "ab\xF0\x9F\x8D\xBA", "ab"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    eng::Harness h;
+    ASSERT_EQ(h.load(R"({"objects":[{"name":"Field","components":[{"type":"InputField","maxLength":)" +
+                     std::to_string(c.limit) + "}]}]}"),
+              "");
+    h.frames(1);
+    ASSERT_TRUE(h.tap("Field"));
+    h.type(c.typed);
+    h.frames(1);
+    EXPECT_EQ(h.find("Field")->get<eng::InputField>()->text, c.kept);
+  }
+}
+
 TEST(EngineRichText, SpansFollowTheRichTextFlag) {
   struct Case {
     bool rich;
