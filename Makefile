@@ -4,7 +4,7 @@ PORT ?= 8080
 export NODE_PATH := /usr/share/nodejs
 export EM_CACHE := $(CURDIR)/build/emcache
 
-.PHONY: play test native release web deps bench fuzz clean test-native test-web screenshots check simulate size
+.PHONY: play test native release web deps bench fuzz clean test-native test-web screenshots check simulate size format
 
 play: deps web release
 	./build/release/clinko serve --port $(PORT) --dir build/web/dist
@@ -84,3 +84,7 @@ fuzz-quick:
 
 clean:
 	rm -rf build
+
+# The C++ style of .clang-format, applied to every tracked source file.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

@@ -57,10 +57,8 @@ void ButtonActions::awake() {
 
 void ButtonActions::InitCallback() {
   auto& social = eng::services().social;
-  if (social.isInitialized())
-    social.activateApp();
-  else
-    eng::log("Failed to initialize the social SDK");
+  if (social.isInitialized()) social.activateApp();
+  else eng::log("Failed to initialize the social SDK");
 }
 
 void ButtonActions::OnHide(bool isGameShown) { eng::time().timeScale = isGameShown ? 1.0f : 0.0f; }
@@ -160,8 +158,9 @@ void ButtonActions::closeRateMe() {
 // ---- sharing ----
 
 void ButtonActions::shareToTwitter() {
-  ShareToTwitterMessage(std::string("Hey, I just played Clinko - the drinking game! Try it out too market://search?q=pub:") +
-                        settings::appId);
+  ShareToTwitterMessage(
+      std::string("Hey, I just played Clinko - the drinking game! Try it out too market://search?q=pub:") +
+      settings::appId);
 }
 
 void ButtonActions::ShareToTwitterMessage(const std::string& textToDisplay) {

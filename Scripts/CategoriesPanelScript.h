@@ -17,7 +17,7 @@ class CategoriesPanelScript : public eng::Component {
   std::string indexPage1, indexPage2, indexPage3;  // indicator pictures
   eng::Ref<GameScript> gs;
   eng::Ref<ButtonActions> ba;
-  eng::Ref<eng::ScrollView> scrollView;  // horizontal, paged
+  eng::Ref<eng::ScrollView> scrollView;              // horizontal, paged
   std::vector<eng::Ref<eng::Text>> gameOverScreens;  // title, description of categories 2, 3, 4, 1
 
   void start() override;

@@ -13,8 +13,8 @@
 
 class CellScript : public eng::Component {
  public:
-  eng::ObjectRef cell;        // the row template
-  eng::ObjectRef buttonCell;  // the add-player cell, kept below the rows
+  eng::ObjectRef cell;                  // the row template
+  eng::ObjectRef buttonCell;            // the add-player cell, kept below the rows
   std::vector<eng::ObjectRef> objects;  // the rows, in display order
   eng::Ref<GameScript> gs;
   eng::Ref<eng::Text> txt_bestExperience;

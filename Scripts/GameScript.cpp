@@ -131,9 +131,10 @@ void GameScript::StartTheGame() {
 void GameScript::showNextPlayerPanel() {
   eng::time().timeScale = 0;
   eng::device().setOrientation(eng::device().orientation() == Orientation::LandscapeRight ? Orientation::LandscapeRight
-                                                                                           : Orientation::LandscapeLeft);
+                                                                                          : Orientation::LandscapeLeft);
   int r = eng::random(0, 4);
-  if (txt_up_nextPlayerToRead) txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r));
+  if (txt_up_nextPlayerToRead)
+    txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r));
   if (txt_down_nextPlayerToRead)
     txt_down_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r + 4));
   if (nextPlayerToRead) {

@@ -50,9 +50,9 @@ class GameScript : public eng::Component {
     std::string text, endText;
   };
   Card lastCard;
-  int cardsShown = 0;     // completed draws, stop cards included
-  int redraws = 0;        // draws given up and started over, this game
-  bool ranOut = false;    // the game ended because no type could give a card
+  int cardsShown = 0;   // completed draws, stop cards included
+  int redraws = 0;      // draws given up and started over, this game
+  bool ranOut = false;  // the game ended because no type could give a card
 
   GameScript() { stopRuleArray.clear(); }
 

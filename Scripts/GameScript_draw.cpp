@@ -75,7 +75,10 @@ bool GameScript::typeAvailable(int code, const std::set<std::string>& ownGivenUp
   }
   const auto* list = listOf(selectedCategory, code);
   if (!list) return false;
-  const std::vector<int>& used = code == 1 ? usedSpinTheBottle : code == 2 ? usedNeverHaveIEver : code == 3 ? usedRules : usedActions;
+  const std::vector<int>& used = code == 1   ? usedSpinTheBottle
+                                 : code == 2 ? usedNeverHaveIEver
+                                 : code == 3 ? usedRules
+                                             : usedActions;
   int n = drawable(*list, code);
   for (int i = 0; i < n; i++)
     if (!has(used, i)) return true;
@@ -185,11 +188,15 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
     std::vector<int> open;
     for (int i = 0; i < int(addedRules.size()); i++)
       if (!ownGivenUp.count(addedRules[std::size_t(i)])) open.push_back(i);
-    index = ownGivenUp.empty() ? eng::random(0, int(addedRules.size())) : open[std::size_t(eng::random(0, int(open.size())))];
+    index = ownGivenUp.empty() ? eng::random(0, int(addedRules.size()))
+                               : open[std::size_t(eng::random(0, int(open.size())))];
     cardText = addedRules[std::size_t(index)];
   } else {
     const auto& list = *listOf(selectedCategory, code);
-    std::vector<int>& used = code == 1 ? usedSpinTheBottle : code == 2 ? usedNeverHaveIEver : code == 3 ? usedRules : usedActions;
+    std::vector<int>& used = code == 1   ? usedSpinTheBottle
+                             : code == 2 ? usedNeverHaveIEver
+                             : code == 3 ? usedRules
+                                         : usedActions;
     int n = drawable(list, code);
     do index = eng::random(0, n);
     while (has(used, index));

@@ -8,4 +8,6 @@ void TableScript::scrollDown() {
   if (auto* view = o ? o->get<eng::ScrollView>() : nullptr) view->setVerticalNormalizedPosition(0.5f);
 }
 
-void registerTableScript() { eng::TypeBuilder<TableScript>("TableScript").handler("scrollDown", &TableScript::scrollDown); }
+void registerTableScript() {
+  eng::TypeBuilder<TableScript>("TableScript").handler("scrollDown", &TableScript::scrollDown);
+}

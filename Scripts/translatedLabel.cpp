@@ -10,4 +10,6 @@ void translatedLabel::start() {
   if (auto* control = gameObject().get<eng::Selectable>()) control->label = t;
 }
 
-void registerTranslatedLabel() { eng::TypeBuilder<translatedLabel>("translatedLabel").field("key", &translatedLabel::key); }
+void registerTranslatedLabel() {
+  eng::TypeBuilder<translatedLabel>("translatedLabel").field("key", &translatedLabel::key);
+}

@@ -34,10 +34,8 @@ void Advertisements::OnConsentFormDismissed(std::optional<std::string> formError
 
 void Advertisements::OnAdaptersInitialized(const eng::InitStatus& status) {
   for (auto& [name, adapter] : status.adapters) {
-    if (adapter.state == 0)
-      eng::log("Adapter: " + name + " not ready.");
-    else if (adapter.state == 1)
-      eng::log("Adapter: " + name + " is initialized.");
+    if (adapter.state == 0) eng::log("Adapter: " + name + " not ready.");
+    else if (adapter.state == 1) eng::log("Adapter: " + name + " is initialized.");
   }
 }
 

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
 
-  std::vector<std::string> keys = {"card_rule", "next_0", "next_7", "load_error", "category4_description", "", "en",
-                                   "fr"};
+  std::vector<std::string> keys = {"card_rule", "next_0", "next_7", "load_error", "category4_description",
+                                   "",          "en",     "fr"};
   // Keys the input itself holds, and a raw slice of it.
   if (doc.is_object())
     for (const char* l : {"en", "fr"})

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,8 +61,9 @@ inline void mutateJson(nlohmann::json& doc, std::mt19937& rng) {
       break;
     case 2:
       if (n.is_object()) {  // a field of another object, or a new one
-        std::string key = !keys.empty() && rng() % 2 ? keys[pick(keys.size())]
-                          : strings.empty() || rng() % 3 == 0 ? "x" : strings[pick(strings.size())];
+        std::string key = !keys.empty() && rng() % 2          ? keys[pick(keys.size())]
+                          : strings.empty() || rng() % 3 == 0 ? "x"
+                                                              : strings[pick(strings.size())];
         n[key] = other;
         return;
       }
@@ -71,12 +72,11 @@ inline void mutateJson(nlohmann::json& doc, std::mt19937& rng) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (n.is_number()) {
-    static const double values[] = {0, -1, 1, -0.5, 2, 255, 1e6, -1e6, 1e30, -1e30, 2147483647.0, 2147483648.0,
-                                    -2147483649.0, 1e-30};
+    static const double values[] = {
+        0, -1, 1, -0.5, 2, 255, 1e6, -1e6, 1e30, -1e30, 2147483647.0, 2147483648.0, -2147483649.0, 1e-30};
     std::int64_t v = n.is_number_integer() ? n.get<std::int64_t>() : 0;
     if (rng() % 3 == 0 && v != INT64_MIN) n = -v;
     else n = values[pick(std::size(values))];

@@ -19,14 +19,45 @@ using nlohmann::json;
 namespace {
 
 // Keys the program looks up.
-const char* kKeys[] = {"card_bottle_name", "card_never_have_i_ever_name", "card_never_have_i_ever_rule", "card_rule",
-                       "card_action", "added_rules", "next_0", "next_1", "next_2", "next_3", "next_4", "next_5",
-                       "next_6", "next_7", "card_make_a_rule_example", "close_translation", "home-player",
-                       "home-add_player", "home-button", "home-button2", "card_make_a_rule", "end_game",
-                       "end_game_unlock", "end_game_button", "rate-me_title", "rate-me_desc", "rate-me_button",
-                       "rate-me_never", "best", "disclaimer", "category1", "category2", "category3", "category4",
-                       "category1_description", "category2_description", "category3_description",
-                       "category4_description", "load_error"};
+const char* kKeys[] = {"card_bottle_name",
+                       "card_never_have_i_ever_name",
+                       "card_never_have_i_ever_rule",
+                       "card_rule",
+                       "card_action",
+                       "added_rules",
+                       "next_0",
+                       "next_1",
+                       "next_2",
+                       "next_3",
+                       "next_4",
+                       "next_5",
+                       "next_6",
+                       "next_7",
+                       "card_make_a_rule_example",
+                       "close_translation",
+                       "home-player",
+                       "home-add_player",
+                       "home-button",
+                       "home-button2",
+                       "card_make_a_rule",
+                       "end_game",
+                       "end_game_unlock",
+                       "end_game_button",
+                       "rate-me_title",
+                       "rate-me_desc",
+                       "rate-me_button",
+                       "rate-me_never",
+                       "best",
+                       "disclaimer",
+                       "category1",
+                       "category2",
+                       "category3",
+                       "category4",
+                       "category1_description",
+                       "category2_description",
+                       "category3_description",
+                       "category4_description",
+                       "load_error"};
 const char* kLists[] = {"Spin_the_Bottle", "Never_Have_I_Ever", "Rule", "Action"};
 
 // A game shows 60 counted cards, any of which may come from one list, and at
@@ -94,7 +125,8 @@ std::vector<Shape> checkContent(const fs::path& p, Report& r) {
       }
       if (std::string(name) == "Rule" && it->size() % 2) r.add(lw + ": odd length " + std::to_string(it->size()));
       if (int(it->size()) < needed(name))
-        r.add(lw + ": " + std::to_string(it->size()) + " entries, a whole game needs at least " + std::to_string(needed(name)));
+        r.add(lw + ": " + std::to_string(it->size()) + " entries, a whole game needs at least " +
+              std::to_string(needed(name)));
       std::set<std::string> seen;
       std::vector<std::string> ph;
       for (std::size_t i = 0; i < it->size(); i++) {
@@ -133,13 +165,14 @@ void checkParallel(const std::vector<Shape>& en, const std::vector<Shape>& fr, R
       if (a == en[c].end() || b == fr[c].end()) continue;
       std::string where = "Json_ENG/Json_FR: category " + std::to_string(c + 1) + ", " + name;
       if (a->second.size() != b->second.size()) {
-        r.add(where + ": " + std::to_string(a->second.size()) + " entries in English, " + std::to_string(b->second.size()) +
-              " in French");
+        r.add(where + ": " + std::to_string(a->second.size()) + " entries in English, " +
+              std::to_string(b->second.size()) + " in French");
         continue;
       }
       for (std::size_t i = 0; i < a->second.size(); i++)
         if (a->second[i] != b->second[i])
-          r.add(where + ", index " + std::to_string(i) + ": placeholders differ (" + a->second[i] + " / " + b->second[i] + ")");
+          r.add(where + ", index " + std::to_string(i) + ": placeholders differ (" + a->second[i] + " / " +
+                b->second[i] + ")");
     }
   if (en.size() != fr.size()) r.add("Json_ENG/Json_FR: different numbers of decks");
 }
@@ -166,7 +199,8 @@ void checkTranslation(const fs::path& p, Report& r) {
     auto o = doc.find(other);
     if (o != doc.end() && o->is_object())
       for (auto& [key, v] : it->items())
-        if (!o->contains(key)) r.add(std::string("translation.json: key \"") + key + "\" is in " + lang + " but not in " + other);
+        if (!o->contains(key))
+          r.add(std::string("translation.json: key \"") + key + "\" is in " + lang + " but not in " + other);
   }
 }
 

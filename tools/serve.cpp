@@ -475,9 +475,10 @@ int cmdServe(int argc, char** argv) {
   }
   std::string url = "http://" + address + ":" + std::to_string(port);
   if (lan && address != "127.0.0.1") {
-    std::printf("Clinko is served at %s — open it in a browser, or scan the code with a phone on the same network. "
-                "Ctrl+C stops.\n\n%s\n",
-                url.c_str(), qrFor(url).c_str());
+    std::printf(
+        "Clinko is served at %s — open it in a browser, or scan the code with a phone on the same network. "
+        "Ctrl+C stops.\n\n%s\n",
+        url.c_str(), qrFor(url).c_str());
   } else {
     std::printf("Clinko is served at %s — open it in a browser. Ctrl+C stops.\n", url.c_str());
   }

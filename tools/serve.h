@@ -24,15 +24,13 @@
 
 // A server for the regular files inside `dir`, ready to bind and listen.
 // One line per request goes to `log` (nothing when null).
-std::unique_ptr<httplib::Server> makeStaticServer(const std::filesystem::path& dir,
-                                                  std::FILE* log = stderr);
+std::unique_ptr<httplib::Server> makeStaticServer(const std::filesystem::path& dir, std::FILE* log = stderr);
 
 // The file that a request for `urlPath` (the raw, still percent-encoded path
 // of the request, without its query) may serve from `dir`, or nothing when
 // the path is malformed, leaves `dir`, or names no regular file. A folder
 // stands for its index.html.
-std::optional<std::filesystem::path> resolveSafe(const std::filesystem::path& dir,
-                                                 std::string_view urlPath);
+std::optional<std::filesystem::path> resolveSafe(const std::filesystem::path& dir, std::string_view urlPath);
 
 // Draws a QR code given as rows of modules (true = dark) for a terminal with
 // a dark background: light modules are drawn, two rows per line, with a

@@ -104,9 +104,10 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--data") o.data = value();
     else {
-      std::fprintf(stderr,
-                   "usage: clinko simulate --games N [--seed S] [--lang en|fr] [--players \"Ana,Ben,Chloé\"]\n"
-                   "                       [--rows R|MIN-MAX] [--category 1-4|all] [--json] [--verbose] [--data DIR]\n");
+      std::fprintf(
+          stderr,
+          "usage: clinko simulate --games N [--seed S] [--lang en|fr] [--players \"Ana,Ben,Chloé\"]\n"
+          "                       [--rows R|MIN-MAX] [--category 1-4|all] [--json] [--verbose] [--data DIR]\n");
       return false;
     }
   }
@@ -184,7 +185,8 @@ class Simulation {
     stats_.category = c;
     setPlayers();
     if (fromMenu) {
-      if (!h_->tap("EndCategory" + std::to_string(c))) violation("the end-of-game button of category " + std::to_string(c) + " is covered");
+      if (!h_->tap("EndCategory" + std::to_string(c)))
+        violation("the end-of-game button of category " + std::to_string(c) + " is covered");
       h_->frames(1);
     }
     if (!fromMenu || !GameScript::inGame) {
@@ -229,7 +231,8 @@ class Simulation {
     nonStop_++;
     if (card.code == 1) {
       stats_.bottles++;
-      if (nonStop_ - lastBottle_ < 31) violation("two bottles " + std::to_string(nonStop_ - lastBottle_) + " cards apart");
+      if (nonStop_ - lastBottle_ < 31)
+        violation("two bottles " + std::to_string(nonStop_ - lastBottle_) + " cards apart");
       lastBottle_ = nonStop_;
       if (stats_.bottles > 2) violation("more than two bottles");
     } else {
@@ -276,7 +279,8 @@ class Simulation {
       g->blocksInput = true;
     }
     h_->tap("RuleField");
-    const char* rules[] = {"Whoever laughs takes a sip", "xx1 is the question master", "No pointing", "Speak in rhymes"};
+    const char* rules[] = {"Whoever laughs takes a sip", "xx1 is the question master", "No pointing",
+                           "Speak in rhymes"};
     h_->type(rules[h_->engine->random(0, 4)]);
     h_->frames(2);
     h_->closeKeyboard();
@@ -314,7 +318,8 @@ class Simulation {
     if (guard >= 2000) violation("the game did not end");
     stats_.redraws = gs_->redraws;
     stats_.exhausted = gs_->ranOut;
-    if (!gs_->ranOut && stats_.counted != 60) violation("the game counted " + std::to_string(stats_.counted) + " cards, not 60");
+    if (!gs_->ranOut && stats_.counted != 60)
+      violation("the game counted " + std::to_string(stats_.counted) + " cards, not 60");
   }
 
   void run() {
@@ -382,20 +387,24 @@ void printJson(const Totals& t) {
     auto it = t.byType.find(kinds[i]);
     std::printf("%s\"%s\":%ld", i ? "," : "", kinds[i], it == t.byType.end() ? 0L : it->second);
   }
-  std::printf("},\"bottles_max_per_game\":%d,\"redraws\":%ld,\"exhausted_games\":%d,\"stop_distance\":{", t.bottlesMaxPerGame,
-              t.redraws, t.exhaustedGames);
+  std::printf("},\"bottles_max_per_game\":%d,\"redraws\":%ld,\"exhausted_games\":%d,\"stop_distance\":{",
+              t.bottlesMaxPerGame, t.redraws, t.exhaustedGames);
   bool first = true;
   for (auto& [d, n] : t.stopDistance) {
     std::printf("%s\"%d\":%ld", first ? "" : ",", d, n);
     first = false;
   }
   std::printf("},\"violations\":[");
-  for (std::size_t i = 0; i < t.violations.size(); i++) std::printf("%s\"%s\"", i ? "," : "", jsonEscape(t.violations[i]).c_str());
+  for (std::size_t i = 0; i < t.violations.size(); i++)
+    std::printf("%s\"%s\"", i ? "," : "", jsonEscape(t.violations[i]).c_str());
   std::printf("],\"draw_us_median\":%.2f,\"per_game\":[", median(t.drawMicros));
   for (std::size_t i = 0; i < t.perGame.size(); i++) {
     auto& g = t.perGame[i];
-    std::printf("%s{\"category\":%d,\"rows\":%d,\"counted\":%d,\"cards\":%d,\"bottles\":%d,\"stops\":%d,\"redraws\":%d,\"exhausted\":%s}",
-                i ? "," : "", g.category, g.rows, g.counted, g.cards, g.bottles, g.stops, g.redraws, g.exhausted ? "true" : "false");
+    std::printf(
+        "%s{\"category\":%d,\"rows\":%d,\"counted\":%d,\"cards\":%d,\"bottles\":%d,\"stops\":%d,\"redraws\":%d,"
+        "\"exhausted\":%s}",
+        i ? "," : "", g.category, g.rows, g.counted, g.cards, g.bottles, g.stops, g.redraws,
+        g.exhausted ? "true" : "false");
   }
   std::printf("]}\n");
 }
@@ -404,14 +413,17 @@ void printText(const Totals& t, bool verbose) {
   if (verbose || t.games <= 20)
     for (std::size_t i = 0; i < t.perGame.size(); i++) {
       auto& g = t.perGame[i];
-      std::printf("game %zu: category %d, %d rows, %d counted, %d cards, %d bottles, %d stop cards, %d redraws%s\n", i + 1,
-                  g.category, g.rows, g.counted, g.cards, g.bottles, g.stops, g.redraws, g.exhausted ? ", ran out" : "");
+      std::printf("game %zu: category %d, %d rows, %d counted, %d cards, %d bottles, %d stop cards, %d redraws%s\n",
+                  i + 1, g.category, g.rows, g.counted, g.cards, g.bottles, g.stops, g.redraws,
+                  g.exhausted ? ", ran out" : "");
     }
   std::printf("games %d, cards %ld, counted %ld, redraws %ld, games that ran out %d\n", t.games, t.cards, t.counted,
               t.redraws, t.exhaustedGames);
   std::printf("by type:");
-  for (auto& [k, v] : t.byType) std::printf(" %s %ld (%.1f%%)", k.c_str(), v, 100.0 * double(v) / double(std::max(1L, t.cards)));
-  std::printf("\nbottles per game at most %d; draw request median %.1f us\n", t.bottlesMaxPerGame, median(t.drawMicros));
+  for (auto& [k, v] : t.byType)
+    std::printf(" %s %ld (%.1f%%)", k.c_str(), v, 100.0 * double(v) / double(std::max(1L, t.cards)));
+  std::printf("\nbottles per game at most %d; draw request median %.1f us\n", t.bottlesMaxPerGame,
+              median(t.drawMicros));
   std::printf("stop card distances:");
   for (auto& [d, n] : t.stopDistance) std::printf(" %d:%ld", d, n);
   std::printf("\n");

@@ -20,9 +20,9 @@ class Input;
 
 struct Time {
   float timeScale = 1;
-  float deltaTime = 0;          // scaled seconds of the current frame
+  float deltaTime = 0;  // scaled seconds of the current frame
   float unscaledDeltaTime = 0;
-  double time = 0;              // scaled seconds since start
+  double time = 0;  // scaled seconds since start
   double realTime = 0;
   std::uint64_t frameCount = 0;
   int targetFrameRate = 60;
@@ -41,7 +41,10 @@ class Scheduler {
   void cancel(StepRef s);
   bool pending(StepRef s) const;
   void advance(float scaledDelta);
-  void clear() { steps_.clear(); running_.clear(); }  // drops every step (the scene was replaced)
+  void clear() {
+    steps_.clear();
+    running_.clear();
+  }  // drops every step (the scene was replaced)
   std::size_t count() const { return steps_.size(); }
 
  private:
@@ -59,11 +62,49 @@ class Scheduler {
 
 // Names of system languages; French is 14 in this list.
 enum class SystemLanguage {
-  Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch,
-  English, Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic,
-  Indonesian, Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese,
-  Romanian, Russian, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish,
-  Ukrainian, Vietnamese, ChineseSimplified, ChineseTraditional, Unknown
+  Afrikaans,
+  Arabic,
+  Basque,
+  Belarusian,
+  Bulgarian,
+  Catalan,
+  Chinese,
+  Czech,
+  Danish,
+  Dutch,
+  English,
+  Estonian,
+  Faroese,
+  Finnish,
+  French,
+  German,
+  Greek,
+  Hebrew,
+  Hungarian,
+  Icelandic,
+  Indonesian,
+  Italian,
+  Japanese,
+  Korean,
+  Latvian,
+  Lithuanian,
+  Norwegian,
+  Polish,
+  Portuguese,
+  Romanian,
+  Russian,
+  SerboCroatian,
+  Slovak,
+  Slovenian,
+  Spanish,
+  Swedish,
+  Thai,
+  Turkish,
+  Ukrainian,
+  Vietnamese,
+  ChineseSimplified,
+  ChineseTraditional,
+  Unknown
 };
 const char* languageName(SystemLanguage l);
 SystemLanguage languageFromTag(const std::string& tag);
@@ -139,7 +180,7 @@ class Engine {
   void pointerMove(Vec2 p);
   void pointerUp(Vec2 p);
   void pointerCancel();
-  GameObject* selected() const;  // the event system's current selection
+  GameObject* selected() const;       // the event system's current selection
   GameObject* hitTest(Vec2 p) const;  // topmost object that takes a tap there
 
   void setCanvasSize(Vec2 size);

@@ -65,7 +65,10 @@ std::string loadValue(Color& v, const nlohmann::json& j, const Resolver&) {
       int n = 0;
       for (std::size_t k = i; k < i + 2; k++) {
         char ch = s[k];
-        int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+        int d = (ch >= '0' && ch <= '9')   ? ch - '0'
+                : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                           : -1;
         if (d < 0) return -1;
         n = n * 16 + d;
       }

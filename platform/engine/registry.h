@@ -78,7 +78,9 @@ inline void remapValue(std::vector<ObjectRef>& v, const IdMap& o, const IdMap&) 
   for (auto& r : v) r.id = remapId(r.id, o);
 }
 template <class T>
-void remapValue(Ref<T>& v, const IdMap&, const IdMap& c) { v.id = remapId(v.id, c); }
+void remapValue(Ref<T>& v, const IdMap&, const IdMap& c) {
+  v.id = remapId(v.id, c);
+}
 template <class T>
 void remapValue(std::vector<Ref<T>>& v, const IdMap&, const IdMap& c) {
   for (auto& r : v) r.id = remapId(r.id, c);

@@ -70,7 +70,8 @@ Node describe(const GameObject& o, Vec2 parentSize, float blend) {
   if (o.get<ScrollView>()) n.clip = true;
   if (auto* img = o.get<Image>(); img && img->enabled) {
     if (img->sprite.empty()) n.bg = cssColor(img->color);
-    else n.bg = img->color.a < 1 || img->color.r < 1 || img->color.g < 1 || img->color.b < 1 ? cssColor(img->color) : "";
+    else
+      n.bg = img->color.a < 1 || img->color.r < 1 || img->color.g < 1 || img->color.b < 1 ? cssColor(img->color) : "";
     n.sprite = img->sprite;
     n.fit = img->fit;
     n.radius = img->radius;
@@ -180,21 +181,36 @@ std::string Renderer::diff(const Scene& s, float blend) {
     auto flag = [&](const char* key, bool a, bool b) {
       if (isNew || a != b) props += std::string(",\"") + key + "\":" + (a ? "true" : "false");
     };
-    f("x", n.x, p.x); f("y", n.y, p.y); f("w", n.w, p.w); f("h", n.h, p.h);
-    f("px", n.px, p.px); f("py", n.py, p.py); f("rot", n.rot, p.rot); f("sx", n.sx, p.sx); f("sy", n.sy, p.sy);
+    f("x", n.x, p.x);
+    f("y", n.y, p.y);
+    f("w", n.w, p.w);
+    f("h", n.h, p.h);
+    f("px", n.px, p.px);
+    f("py", n.py, p.py);
+    f("rot", n.rot, p.rot);
+    f("sx", n.sx, p.sx);
+    f("sy", n.sy, p.sy);
     f("av", n.av, p.av);
     f("alpha", n.alpha, p.alpha);
     flag("clip", n.clip, p.clip);
     flag("blocks", n.blocks, p.blocks);
-    str("bg", n.bg, p.bg); str("sprite", n.sprite, p.sprite); str("fit", n.fit, p.fit); f("radius", n.radius, p.radius);
+    str("bg", n.bg, p.bg);
+    str("sprite", n.sprite, p.sprite);
+    str("fit", n.fit, p.fit);
+    f("radius", n.radius, p.radius);
     flag("hasText", n.hasText, p.hasText);
     if (n.hasText) {
       if (isNew || n.spans != p.spans) props += ",\"spans\":" + n.spans;
-      f("fs", n.fontSize, p.fontSize); str("color", n.color, p.color); str("align", n.align, p.align);
-      str("valign", n.valign, p.valign); flag("bold", n.bold, p.bold); flag("fitText", n.fitText, p.fitText);
+      f("fs", n.fontSize, p.fontSize);
+      str("color", n.color, p.color);
+      str("align", n.align, p.align);
+      str("valign", n.valign, p.valign);
+      flag("bold", n.bold, p.bold);
+      flag("fitText", n.fitText, p.fitText);
       str("role", n.role, p.role);
     }
-    str("control", n.control, p.control); str("label", n.label, p.label);
+    str("control", n.control, p.control);
+    str("label", n.label, p.label);
     str("name", n.name, p.name);
     if (!props.empty()) {
       begin("set", o.id());

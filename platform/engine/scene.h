@@ -79,7 +79,9 @@ class Component {
   bool started() const { return started_; }
 
   template <class T>
-  Ref<T> ref() const { return Ref<T>{id_}; }
+  Ref<T> ref() const {
+    return Ref<T>{id_};
+  }
 
  private:
   friend class Scene;
@@ -150,12 +152,8 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  GameObject* object(std::uint32_t id) const {
-    return id < objects_.size() ? objects_[id].get() : nullptr;
-  }
-  Component* component(std::uint32_t id) const {
-    return id < components_.size() ? components_[id] : nullptr;
-  }
+  GameObject* object(std::uint32_t id) const { return id < objects_.size() ? objects_[id].get() : nullptr; }
+  Component* component(std::uint32_t id) const { return id < components_.size() ? components_[id] : nullptr; }
 
   GameObject& root() const { return *objects_[rootId_]; }
   GameObject* create(std::string name, GameObject* parent);
@@ -190,7 +188,8 @@ class Scene {
   std::vector<std::uint32_t> pendingDestroy_;
   std::uint32_t rootId_ = 0, prefabsId_ = 0;
   void unregister(GameObject* object);
-  GameObject* copyTree(const GameObject& src, GameObject* parent, std::vector<std::pair<std::uint32_t, std::uint32_t>>& objMap,
+  GameObject* copyTree(const GameObject& src, GameObject* parent,
+                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& objMap,
                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& compMap);
 };
 

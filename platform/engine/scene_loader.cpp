@@ -88,7 +88,8 @@ struct Loader {
                                           : scene.create(name->get<std::string>(), parent);
     if (auto id = spec.find("id"); id != spec.end()) {
       if (!id->is_string()) return fail("object '" + where + "': id must be a string");
-      if (ids.count(id->get<std::string>())) return fail("object '" + where + "': the id '" + id->get<std::string>() + "' is used twice");
+      if (ids.count(id->get<std::string>()))
+        return fail("object '" + where + "': the id '" + id->get<std::string>() + "' is used twice");
       ids[id->get<std::string>()] = o;
       where += " (id " + id->get<std::string>() + ")";
     }
@@ -154,11 +155,12 @@ std::string Engine::loadScene(const std::string& text) {
     error = "the scene file must hold one JSON object";
   } else {
     Loader l{*scene_, {}, {}, {}};
-    if (auto c = doc.find("canvas"); c != doc.end() && c->is_array() && c->size() == 2 && (*c)[0].is_number() &&
-                                     (*c)[1].is_number())
+    if (auto c = doc.find("canvas");
+        c != doc.end() && c->is_array() && c->size() == 2 && (*c)[0].is_number() && (*c)[1].is_number())
       scene_->canvasSize = {(*c)[0].get<float>(), (*c)[1].get<float>()};
     for (auto& [k, v] : doc.items())
-      if (k != "canvas" && k != "objects" && k != "templates") l.fail("the scene file has the unknown field '" + k + "'");
+      if (k != "canvas" && k != "objects" && k != "templates")
+        l.fail("the scene file has the unknown field '" + k + "'");
     auto list = [&](const char* key, bool templ) {
       auto it = doc.find(key);
       if (it == doc.end()) return;

@@ -38,8 +38,8 @@ std::vector<Text::Span> Text::spans() const {
       std::size_t end = text.find('>', i);
       if (end != std::string::npos) {
         std::string n = text.substr(i + 6, end - i - 6);
-        bool digits = !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                      n.size() < 5;
+        bool digits =
+            !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) && n.size() < 5;
         if (digits) {
           flush();
           sizes.push_back(float(std::stoi(n)));
@@ -271,19 +271,22 @@ void registerEngineTypes() {
       .field("radius", &Image::radius)
       .field("raycast", &Image::raycast)
       .field("enabled", &Image::enabled);
-  TypeBuilder<Selectable>("Selectable").field("interactable", &Selectable::interactable).field("label", &Selectable::label);
-  TypeBuilder<Button>("Button")
-      .inherit<Selectable>()
-      .custom("onClick", FieldInfo{loadBindings, [](Component& c, const IdMap&, const IdMap& comps) {
-                                     for (auto& b : static_cast<Button&>(c).onClick) b.component = remapId(b.component, comps);
-                                   }});
+  TypeBuilder<Selectable>("Selectable")
+      .field("interactable", &Selectable::interactable)
+      .field("label", &Selectable::label);
+  TypeBuilder<Button>("Button").inherit<Selectable>().custom(
+      "onClick", FieldInfo{loadBindings, [](Component& c, const IdMap&, const IdMap& comps) {
+                             for (auto& b : static_cast<Button&>(c).onClick) b.component = remapId(b.component, comps);
+                           }});
   TypeBuilder<InputField>("InputField")
       .inherit<Selectable>()
       .field("text", &InputField::text)
       .field("textComponent", &InputField::textComponent)
       .field("placeholder", &InputField::placeholder)
       .field("maxLength", &InputField::maxLength);
-  TypeBuilder<PanelGroup>("PanelGroup").field("alpha", &PanelGroup::alpha).field("blocksInput", &PanelGroup::blocksInput);
+  TypeBuilder<PanelGroup>("PanelGroup")
+      .field("alpha", &PanelGroup::alpha)
+      .field("blocksInput", &PanelGroup::blocksInput);
   TypeBuilder<ScrollView>("ScrollView")
       .field("content", &ScrollView::content)
       .field("vertical", &ScrollView::vertical)

@@ -29,7 +29,7 @@ class Text : public Component {
   bool fit = false;       // shrink the font until the text fits the box
   bool enabled = true;    // drawn at all
   bool raycast = false;
-  std::string role;       // accessibility role on the page, e.g. "status"
+  std::string role;  // accessibility role on the page, e.g. "status"
 
   struct Span {
     std::string text;
@@ -42,9 +42,9 @@ class Text : public Component {
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
-  std::string sprite;  // picture name in data/pictures, without extension
+  std::string sprite;           // picture name in data/pictures, without extension
   std::string fit = "contain";  // contain, cover, stretch
-  float radius = 0;    // rounded corners, in canvas units
+  float radius = 0;             // rounded corners, in canvas units
   bool raycast = true;
   bool enabled = true;
 };

@@ -19,7 +19,7 @@ struct HarnessOptions {
   std::string language = "en-US";
   std::string model = "Native";
   std::uint32_t seed = 1;
-  float step = 1.0f / 30;  // seconds per frame
+  float step = 1.0f / 30;   // seconds per frame
   Vec2 portrait{360, 640};  // canvas of the device held upright
 };
 

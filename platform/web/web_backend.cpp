@@ -74,7 +74,9 @@ Reachability WebBackend::reachability() {
 }
 
 void WebBackend::openUrl(const std::string& url) { jsCall("openUrl", url); }
-void WebBackend::showAlert(const std::string& title, const std::string& message) { jsCall("showAlert", title, message); }
+void WebBackend::showAlert(const std::string& title, const std::string& message) {
+  jsCall("showAlert", title, message);
+}
 void WebBackend::vibrate(int ms) { jsCall("vibrate", ms); }
 void WebBackend::setKeepAwake(bool on) { jsCall("setKeepAwake", on ? 1 : 0); }
 

@@ -65,29 +65,42 @@ TEST(Check, EachFaultIsNamed) {
     };
   };
   const Case cases[] = {
-      {"bad JSON", [](const fs::path& d) { std::ofstream(d / "Json_FR.json") << "[{"; }, "Json_FR.json: not valid JSON"},
+      {"bad JSON", [](const fs::path& d) { std::ofstream(d / "Json_FR.json") << "[{"; },
+       "Json_FR.json: not valid JSON"},
       {"three decks", editEnglish([](nlohmann::json& j) { j.erase(3); }), "Json_ENG.json: 3 decks, at least 4 needed"},
-      {"missing list", editEnglish([](nlohmann::json& j) { j[1].erase("Action"); }), "Json_ENG.json: category 2, Action: missing"},
-      {"odd rules", editEnglish([](nlohmann::json& j) { j[0]["Rule"].push_back("lonely rule"); }), "category 1, Rule: odd length"},
-      {"too few", editEnglish([](nlohmann::json& j) { j[2]["Never_Have_I_Ever"] = {"a", "b"}; }),
+      {"missing list", editEnglish([](nlohmann::json& j) { j[1].erase("Action"); }),
+       "Json_ENG.json: category 2, Action: missing"},
+      {"odd rules", editEnglish([](nlohmann::json& j) { j[0]["Rule"].push_back("lonely rule"); }),
+       "category 1, Rule: odd length"},
+      {"too few", editEnglish([](nlohmann::json& j) {
+         j[2]["Never_Have_I_Ever"] = {"a", "b"};
+       }),
        "category 3, Never_Have_I_Ever: 2 entries, a whole game needs at least 61"},
       {"nesting", editEnglish([](nlohmann::json& j) { j[0]["Action"][5] = "xx2 dances"; }),
        "category 1, Action, index 5: placeholders out of order"},
-      {"end text name", editEnglish([](nlohmann::json& j) { j[0]["Rule"][0] = "plain rule"; j[0]["Rule"][1] = "end for xx1"; }),
+      {"end text name", editEnglish([](nlohmann::json& j) {
+         j[0]["Rule"][0] = "plain rule";
+         j[0]["Rule"][1] = "end for xx1";
+       }),
        "category 1, Rule, index 1: the end text uses xx1"},
-      {"duplicate", editEnglish([](nlohmann::json& j) { j[3]["Action"][1] = j[3]["Action"][0]; }), "category 4, Action, index 1: duplicate text"},
+      {"duplicate", editEnglish([](nlohmann::json& j) { j[3]["Action"][1] = j[3]["Action"][0]; }),
+       "category 4, Action, index 1: duplicate text"},
       {"not parallel", editEnglish([](nlohmann::json& j) { j[0]["Action"].push_back("one more"); }),
        "category 1, Action: 90 entries in English, 89 in French"},
-      {"key missing", [](const fs::path& d) {
+      {"key missing",
+       [](const fs::path& d) {
          auto j = readJson(d / "translation.json");
          j["fr"].erase("best");
          std::ofstream(d / "translation.json") << j.dump();
-       }, "translation.json: fr, key \"best\": missing"},
-      {"key not a string", [](const fs::path& d) {
+       },
+       "translation.json: fr, key \"best\": missing"},
+      {"key not a string",
+       [](const fs::path& d) {
          auto j = readJson(d / "translation.json");
          j["en"]["card_rule"] = 3;
          std::ofstream(d / "translation.json") << j.dump();
-       }, "translation.json: en, key \"card_rule\": not a string"},
+       },
+       "translation.json: en, key \"card_rule\": not a string"},
   };
   for (const Case& c : cases) {
     fs::path dir = copyOfData("fault");

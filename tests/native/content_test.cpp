@@ -32,8 +32,11 @@ TEST(Content, TranslationLanguageAndFallbacks) {
     const char* code;
     const char* name;
   };
-  const Case cases[] = {{"fr-FR", "fr", "French"}, {"fr", "fr", "French"}, {"en-US", "en", "English"},
-                        {"de-DE", "en", "German"}, {"xx", "en", "Unknown"}};
+  const Case cases[] = {{"fr-FR", "fr", "French"},
+                        {"fr", "fr", "French"},
+                        {"en-US", "en", "English"},
+                        {"de-DE", "en", "German"},
+                        {"xx", "en", "Unknown"}};
   for (const Case& c : cases) {
     Game g(gameFixtureDir(), 1, c.tag);
     auto& log = g.h->engine->logLines();

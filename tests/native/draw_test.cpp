@@ -223,7 +223,9 @@ TEST(Draw, NamesFillPlaceholdersInOrder) {
       {"xx2 alone", "end xx2", {"A", "B"}, {"xx2 alone"}, {"end xx2"}},  // xx2 without xx1 stays
       {"xx1 only", "end xx1 xx2", {"A", "B"}, {"A only", "B only"}, {"end A xx2", "end B xx2"}},
       {"xx1 xx3", "", {"A", "B", "C"}, {"A xx3", "B xx3", "C xx3"}, {""}},  // xx3 needs xx2 first
-      {"xx1 xx2 xx3", "xx3 xx2 xx1", {"A", "B", "C"},
+      {"xx1 xx2 xx3",
+       "xx3 xx2 xx1",
+       {"A", "B", "C"},
        {"A B C", "A C B", "B A C", "B C A", "C A B", "C B A"},
        {"C B A", "B C A", "C A B", "A C B", "B A C", "A B C"}},
       // A name holding a placeholder is filled by the next step.
@@ -306,7 +308,10 @@ TEST(Draw, RunningOutEndsTheGameWithoutHanging) {
   const Case cases[] = {
       {"tiny lists", "[" + deckJson(R"(["b"])", R"(["n"])", R"(["r","e"])", R"(["a1","a2"])") + "]", {"Ana"}, 0},
       {"odd rule list", "[" + deckJson("", "", R"(["r0","e0","lonely"])", "") + "]", {"Ana"}, 0},
-      {"every text needs more names", "[" + deckJson(R"(["xx1 b"])", R"(["xx1 n"])", R"(["xx1 xx2 r","e"])", numbered("xx1 xx2 a", 50)) + "]", {"Ana"}, 0},
+      {"every text needs more names",
+       "[" + deckJson(R"(["xx1 b"])", R"(["xx1 n"])", R"(["xx1 xx2 r","e"])", numbered("xx1 xx2 a", 50)) + "]",
+       {"Ana"},
+       0},
       {"no names, own rules need one", "[" + deckJson("", "", "", R"(["xx1 a"])") + "]", {}, 3},
       {"lists missing", "[{}]", {"Ana"}, 0},
   };

@@ -235,7 +235,7 @@ TEST_F(EngineHooks, TreeChangesFromInsideUpdateAreSafe) {
   EXPECT_EQ(countOf("awake extra"), 1u);
   EXPECT_EQ(countOf("start extra"), 1u);
   EXPECT_EQ(countOf("awake c") + countOf("awake d"), 2u);
-  EXPECT_EQ(countOf("awake b"), 0u);  // B was awake already
+  EXPECT_EQ(countOf("awake b"), 0u);   // B was awake already
   EXPECT_EQ(countOf("update b"), 3u);  // frame 2 (before the move), 3 and 4 under C
 }
 
@@ -317,8 +317,8 @@ TEST_F(EngineCopy, CopyKeepsPlacementComponentsAndPointsInsideReferencesAtTheCop
   std::vector<std::string> pings;
   for (auto& e : g_events)
     if (e.rfind("ping", 0) == 0) pings.push_back(e);
-  EXPECT_EQ(pings, (std::vector<std::string>{"ping row#" + std::to_string(b->id()),
-                                             "ping out#" + std::to_string(out->id())}))
+  EXPECT_EQ(pings,
+            (std::vector<std::string>{"ping row#" + std::to_string(b->id()), "ping out#" + std::to_string(out->id())}))
       << "b lies on top of a";
 }
 
@@ -335,16 +335,23 @@ TEST_F(EngineLayout, WorldBoxHitTestAndPageAgree) {
     eng::Vec2 topLeft, size;
   } cases[] = {
       {"stretched with insets", "", R"({"fill":[10,20,30,40]})", {10, 20}, {320, 580}},
-      {"bottom-right corner", "", R"({"anchorMin":[1,1],"anchorMax":[1,1],"pivot":[1,1],"pos":[-5,-6],"size":[50,60]})",
-       {305, 574}, {50, 60}},
-      {"top-left corner of a full-screen parent", R"({"fill":[0,0,0,0]})",
-       R"({"anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0,0],"pos":[5,6],"size":[50,60]})", {5, 6}, {50, 60}},
+      {"bottom-right corner",
+       "",
+       R"({"anchorMin":[1,1],"anchorMax":[1,1],"pivot":[1,1],"pos":[-5,-6],"size":[50,60]})",
+       {305, 574},
+       {50, 60}},
+      {"top-left corner of a full-screen parent",
+       R"({"fill":[0,0,0,0]})",
+       R"({"anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0,0],"pos":[5,6],"size":[50,60]})",
+       {5, 6},
+       {50, 60}},
       {"centre", "", R"({"size":[40,30]})", {160, 305}, {40, 30}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string x = R"({"name":"X","rect":)" + c.rect + R"(,"components":[{"type":"Image"}]})";
-    std::string objects = c.parentRect.empty() ? x : R"({"name":"P","rect":)" + c.parentRect + R"(,"children":[)" + x + "]}";
+    std::string objects =
+        c.parentRect.empty() ? x : R"({"name":"P","rect":)" + c.parentRect + R"(,"children":[)" + x + "]}";
     ASSERT_EQ(h.load(R"({"objects":[)" + objects + "]}"), "");
     h.frames(1);
     eng::GameObject* o = h.find("X");
@@ -400,15 +407,19 @@ TEST_F(EngineInput, PanelGroupsCatchOrLetThroughTaps) {
   const OverlayCase cases[] = {
       {"nothing over the button", "", {"below"}},
       {"blocking group at alpha 0 catches the tap",
-       R"({"name":"Cover",)" + fill + R"(,"components":[{"type":"PanelGroup","alpha":0,"blocksInput":true}]})", {}},
+       R"({"name":"Cover",)" + fill + R"(,"components":[{"type":"PanelGroup","alpha":0,"blocksInput":true}]})",
+       {}},
       {"non-blocking group: its own button is dead, the tap reaches below",
        R"({"name":"Pass",)" + fill + R"(,"components":[{"type":"PanelGroup","blocksInput":false},{"type":"Image"}],
-          "children":[)" + button("Inner", "inner", low) + "]}",
+          "children":[)" +
+           button("Inner", "inner", low) + "]}",
        {"below"}},
       {"non-blocking group lets through for its whole subtree, nested blocking groups too",
        R"({"name":"Pass",)" + fill + R"(,"components":[{"type":"PanelGroup","blocksInput":false}],
-          "children":[{"name":"Deep",)" + fill + R"(,"components":[{"type":"PanelGroup","blocksInput":true}],
-          "children":[)" + button("Inner", "inner", low) + "]}]}",
+          "children":[{"name":"Deep",)" +
+           fill + R"(,"components":[{"type":"PanelGroup","blocksInput":true}],
+          "children":[)" +
+           button("Inner", "inner", low) + "]}]}",
        {"below"}},
       {"blocking group with a button: that button gets the tap",
        R"({"name":"Box",)" + fill + R"(,"components":[{"type":"PanelGroup","alpha":0.5}],"children":[)" +
@@ -440,9 +451,11 @@ TEST_F(EngineInput, TopmostControlIsSelectedOnPressAndClickedOnRelease) {
   auto child = scene().create("Child", parent);
   child->rect().size = {20, 20};
   child->add(std::make_unique<eng::Image>(), *eng::Registry::instance().find("Image"));
-  auto* cp = static_cast<Probe*>(child->add(std::make_unique<Probe>(), *eng::Registry::instance().find("EngineTestProbe")));
+  auto* cp =
+      static_cast<Probe*>(child->add(std::make_unique<Probe>(), *eng::Registry::instance().find("EngineTestProbe")));
   cp->tag = "child";
-  auto* cb = static_cast<eng::Button*>(child->add(std::make_unique<eng::Button>(), *eng::Registry::instance().find("Button")));
+  auto* cb =
+      static_cast<eng::Button*>(child->add(std::make_unique<eng::Button>(), *eng::Registry::instance().find("Button")));
   cb->addListener(*cp, "ping");
   h.frames(1);
 
@@ -492,7 +505,7 @@ TEST_F(EngineInput, HitTestFollowsRotationAndScaleAndACollapsedObjectTakesNoTap)
     SCOPED_TRACE(c.name);
     ASSERT_EQ(h.load(R"({"objects":[{"name":"Back","rect":{"fill":[0,0,0,0]},"components":[{"type":"Image"}]},
         {"name":"Holder","rect":{"size":[300,300]},"children":[)" +
-                         button("Target", "target", R"(,"rect":{"size":[200,40]})") + "]}]}"),
+                     button("Target", "target", R"(,"rect":{"size":[200,40]})") + "]}]}"),
               "");
     h.find("Holder")->rect().scale = {c.parentScale, c.parentScale, 1};
     h.find("Target")->rect().scale = {c.scale, c.scale, 1};
@@ -537,7 +550,8 @@ TEST_F(EngineInput, PressMovedBeyondTheThresholdInAScrollViewScrollsInsteadOfCli
       "children":[{"name":"Content","id":"content",
         "rect":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"size":[0,1000]},
         "children":[)" +
-       button("Item", "item", R"(,"rect":{"anchorMin":[0.5,0],"anchorMax":[0.5,0],"pivot":[0.5,0],"pos":[0,50],"size":[100,50]})") +
+       button("Item", "item",
+              R"(,"rect":{"anchorMin":[0.5,0],"anchorMax":[0.5,0],"pivot":[0.5,0],"pos":[0,50],"size":[100,50]})") +
        "]}]}]}");
   struct Case {
     float dy;
@@ -604,7 +618,8 @@ TEST_F(EngineScheduler, StepOfADestroyedComponentNeverRuns) {
   frame();
   bool ran = false, ready = false;
   eng::after(*probe("B"), 0.5f, [&] { ran = true; });
-  eng::when(*probe("B"), [&] { return ready; }, [&] { ran = true; });
+  eng::when(
+      *probe("B"), [&] { return ready; }, [&] { ran = true; });
   scene().destroy(h.find("B"));
   frame();  // B goes at the end of this frame, before its steps are due
   ready = true;
@@ -673,7 +688,9 @@ TEST_F(EnginePhysics, SpunBottleComesToRestAtExactlyZeroInAFewSeconds) {
     SCOPED_TRACE(steps[k]);
     h.options.step = steps[k];
     ASSERT_EQ(h.load(R"({"objects":[{"name":"Bottle","rect":{"size":[40,120]},
-        "components":[{"type":"Image"},{"type":"Rigidbody2D","angularDrag":)" + std::to_string(drag) + "}]}]}"), "");
+        "components":[{"type":"Image"},{"type":"Rigidbody2D","angularDrag":)" +
+                     std::to_string(drag) + "}]}]}"),
+              "");
     h.frames(1);
     auto* rb = h.find("Bottle")->get<eng::Rigidbody2D>();
     rb->setAngularVelocity(-1500);
@@ -754,10 +771,13 @@ TEST_F(EnginePrefs, InterruptedWriteLeavesOldOrNewAndBrokenFilesAreNotTrusted) {
     int expectA;                                  // 0: empty store
     bool logged;
   } cases[] = {
-      {"half-written temporary file", [&](const fs::path& f) { spit(f.string() + ".tmp", newText.substr(0, 20)); }, 1, false},
-      {"complete temporary file never renamed", [&](const fs::path& f) { spit(f.string() + ".tmp", newText); }, 1, false},
+      {"half-written temporary file", [&](const fs::path& f) { spit(f.string() + ".tmp", newText.substr(0, 20)); }, 1,
+       false},
+      {"complete temporary file never renamed", [&](const fs::path& f) { spit(f.string() + ".tmp", newText); }, 1,
+       false},
       {"store cut off mid-line", [&](const fs::path& f) { spit(f, oldText.substr(0, oldText.size() - 6)); }, 0, true},
-      {"store without the end line", [&](const fs::path& f) { spit(f, oldText.substr(0, oldText.size() - 4)); }, 0, true},
+      {"store without the end line", [&](const fs::path& f) { spit(f, oldText.substr(0, oldText.size() - 4)); }, 0,
+       true},
       {"store cut off after a full line", [&](const fs::path& f) { spit(f, "clinko-prefs 1\na=1\n"); }, 0, true},
       {"empty file", [&](const fs::path& f) { spit(f, ""); }, 0, true},
       {"garbage", [&](const fs::path& f) { spit(f, "\x01\x02zz=\nend\n"); }, 0, true},
@@ -793,8 +813,7 @@ TEST_F(EnginePrefs, ParseAcceptsOnlyWhatSerialiseWrites) {
   EXPECT_TRUE(out.empty());
   // Every cut of a store but the whole is refused.
   std::string text = eng::Prefs::serialise(values);
-  for (std::size_t n = 0; n < text.size(); n++)
-    EXPECT_FALSE(eng::Prefs::parse(text.substr(0, n), out)) << n;
+  for (std::size_t n = 0; n < text.size(); n++) EXPECT_FALSE(eng::Prefs::parse(text.substr(0, n), out)) << n;
 }
 
 TEST_F(EnginePrefs, KilledWriterLeavesACompleteOldOrNewStore) {
@@ -854,7 +873,8 @@ class EngineLoader : public EngineTest {};
 TEST_F(EngineLoader, EachMistakeFailsWithOneMessageAndLeavesAnEmptyScene) {
   // Every file starts with a good object whose hooks must not run.
   auto withGood = [](const std::string& rest) {
-    return R"({"objects":[{"name":"Good","id":"good","components":[{"type":"EngineTestProbe","tag":"good"}]},)" + rest + "]}";
+    return R"({"objects":[{"name":"Good","id":"good","components":[{"type":"EngineTestProbe","tag":"good"}]},)" + rest +
+           "]}";
   };
   struct Case {
     const char* name;
@@ -864,20 +884,25 @@ TEST_F(EngineLoader, EachMistakeFailsWithOneMessageAndLeavesAnEmptyScene) {
       {"unknown type", withGood(R"({"name":"Panel","components":[{"type":"NoSuchType"}]})"), {"Panel", "NoSuchType"}},
       {"unknown field", withGood(R"({"name":"Panel","components":[{"type":"Text","txet":"x"}]})"), {"Panel", "txet"}},
       {"unknown object field", withGood(R"({"name":"Panel","colour":1})"), {"Panel", "colour"}},
-      {"wrong value", withGood(R"({"name":"Panel","components":[{"type":"Text","fontSize":"big"}]})"),
+      {"wrong value",
+       withGood(R"({"name":"Panel","components":[{"type":"Text","fontSize":"big"}]})"),
        {"Panel", "fontSize"}},
       {"reference to a missing id",
-       withGood(R"({"name":"Panel","children":[{"name":"Deep","components":[{"type":"EngineTestProbe","target":"ghost"}]}]})"),
+       withGood(
+           R"({"name":"Panel","children":[{"name":"Deep","components":[{"type":"EngineTestProbe","target":"ghost"}]}]})"),
        {"Deep", "target", "ghost"}},
       {"binding to an unknown handler",
-       withGood(R"({"name":"Panel","components":[{"type":"Button","onClick":[{"target":"good","component":"EngineTestProbe","handler":"nope"}]}]})"),
+       withGood(
+           R"({"name":"Panel","components":[{"type":"Button","onClick":[{"target":"good","component":"EngineTestProbe","handler":"nope"}]}]})"),
        {"Panel", "onClick", "nope"}},
       {"binding to a missing object",
-       withGood(R"({"name":"Panel","components":[{"type":"Button","onClick":[{"target":"gone","component":"EngineTestProbe","handler":"ping"}]}]})"),
+       withGood(
+           R"({"name":"Panel","components":[{"type":"Button","onClick":[{"target":"gone","component":"EngineTestProbe","handler":"ping"}]}]})"),
        {"Panel", "onClick", "gone"}},
       {"duplicate id", withGood(R"({"name":"Twin","id":"good"})"), {"Twin", "good"}},
       {"invalid JSON", R"({"objects":[{"name":"Good","components":[{"type":"EngineTestProbe"}]},])", {"JSON"}},
-      {"mistake in a template", R"({"templates":[{"name":"Row","components":[{"type":"Text","bold":1}]}],
+      {"mistake in a template",
+       R"({"templates":[{"name":"Row","components":[{"type":"Text","bold":1}]}],
           "objects":[{"name":"Good","components":[{"type":"EngineTestProbe","tag":"good"}]}]})",
        {"Row", "bold"}},
   };
@@ -1019,8 +1044,8 @@ TEST(EngineInputField, LengthLimitCountsCharactersAndNeverSplitsOne) {
     const char* kept;
   } cases[] = {
       {3, "abcd", "abc"},
-      {2, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t"},                        // é t é
-      {3, "ab\xF0\x9F\x8D\xBA", "ab\xF0\x9F\x8D\xBA"},          // an emoji as the last character
+      {2, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t"},            // é t é
+      {3, "ab\xF0\x9F\x8D\xBA", "ab\xF0\x9F\x8D\xBA"},  // an emoji as the last character
       {2, "ab\xF0\x9F\x8D\xBA", "ab"},
   };
   for (auto& c : cases) {

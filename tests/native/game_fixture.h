@@ -84,6 +84,7 @@ inline std::string numbered(const std::string& stem, int n) {
 
 inline std::string rulePairs(int n) {
   std::string s = "[";
-  for (int i = 0; i < n; i++) s += (i ? "," : "") + std::string("\"rule ") + std::to_string(i) + "\",\"end " + std::to_string(i) + "\"";
+  for (int i = 0; i < n; i++)
+    s += (i ? "," : "") + std::string("\"rule ") + std::to_string(i) + "\",\"end " + std::to_string(i) + "\"";
   return s + "]";
 }

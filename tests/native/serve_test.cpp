@@ -1,13 +1,13 @@
 // The static web server: which paths resolve to files, and what the server
 // answers over HTTP (types, caching, precompressed twins, errors, headers).
+#include "tools/serve.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
-
-#include "tools/serve.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +22,8 @@ void writeFile(const fs::path& p, const std::string& text) {
 class Site : public ::testing::Test {
  protected:
   void SetUp() override {
-    base = fs::temp_directory_path() /
-           ("clinko-serve-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base = fs::temp_directory_path() / ("clinko-serve-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(base);
     root = base / "site";
     writeFile(root / "index.html", "<h1>hi</h1>");
@@ -118,13 +117,37 @@ TEST_F(Site, ResolveSafeFindsFilesAndFolderIndexes) {
 
 TEST_F(Site, ResolveSafeRefusesHostilePaths) {
   for (const char* url : {
-           "../outside/secret.txt", "/../outside/secret.txt", "/sub/../../outside/secret.txt", "/sub/..",
-           "/./index.html", "/%2e%2e/outside/secret.txt", "/%2E%2E/outside/secret.txt", "/..%2foutside/secret.txt",
-           "/%2e%2e%2foutside%2fsecret.txt", "/sub%2fb.json", "/%252e%252e/outside/secret.txt",
-           "//etc/passwd", "/sub//b.json", "/\\..\\outside\\secret.txt", "/sub\\b.json", "/index.html%00.png",
-           "/index.html\n", "etc/passwd", "", "http://x/index.html", "/%", "/%2", "/%zz",
-           "/out/secret.txt", "/out/", "/leak.txt", "/out/missing",  // symlinks out of the site
-           "/sub", "/sub/", "/missing", "/index.html/",               // no such file, and no listings
+           "../outside/secret.txt",
+           "/../outside/secret.txt",
+           "/sub/../../outside/secret.txt",
+           "/sub/..",
+           "/./index.html",
+           "/%2e%2e/outside/secret.txt",
+           "/%2E%2E/outside/secret.txt",
+           "/..%2foutside/secret.txt",
+           "/%2e%2e%2foutside%2fsecret.txt",
+           "/sub%2fb.json",
+           "/%252e%252e/outside/secret.txt",
+           "//etc/passwd",
+           "/sub//b.json",
+           "/\\..\\outside\\secret.txt",
+           "/sub\\b.json",
+           "/index.html%00.png",
+           "/index.html\n",
+           "etc/passwd",
+           "",
+           "http://x/index.html",
+           "/%",
+           "/%2",
+           "/%zz",
+           "/out/secret.txt",
+           "/out/",
+           "/leak.txt",
+           "/out/missing",  // symlinks out of the site
+           "/sub",
+           "/sub/",
+           "/missing",
+           "/index.html/",  // no such file, and no listings
        })
     EXPECT_FALSE(resolveSafe(root, url)) << url;
 }
@@ -259,7 +282,7 @@ TEST_F(Served, RangesAreFittedToTheFile) {
       {"/index.html", "bytes=-100", 206, "<h1>hi</h1>", "bytes 0-10/11"},
       {"/index.html", "bytes=11-20", 416, "416 Range Not Satisfiable\n", "bytes */11"},
       {"/index.html", "bytes=0-1,4-5", 200, "<h1>hi</h1>", ""},  // several: the whole file
-      {"/missing", "bytes=0-1", 404, "404 Not Found\n", ""},      // error pages are whole
+      {"/missing", "bytes=0-1", 404, "404 Not Found\n", ""},     // error pages are whole
   };
   for (auto& c : cases) {
     std::string what = std::string(c.path) + " " + c.range;

@@ -68,10 +68,26 @@ struct Launch {
   fs::path prefsFile;
   std::function<void(eng::Harness&)> beforeLoad;  // runs on the fresh engine, before the scene loads
 
-  static Launch lang(std::string v) { Launch l; l.language = std::move(v); return l; }
-  static Launch onModel(std::string v) { Launch l; l.model = std::move(v); return l; }
-  static Launch prefs(fs::path v) { Launch l; l.prefsFile = std::move(v); return l; }
-  static Launch setUp(std::function<void(eng::Harness&)> v) { Launch l; l.beforeLoad = std::move(v); return l; }
+  static Launch lang(std::string v) {
+    Launch l;
+    l.language = std::move(v);
+    return l;
+  }
+  static Launch onModel(std::string v) {
+    Launch l;
+    l.model = std::move(v);
+    return l;
+  }
+  static Launch prefs(fs::path v) {
+    Launch l;
+    l.prefsFile = std::move(v);
+    return l;
+  }
+  static Launch setUp(std::function<void(eng::Harness&)> v) {
+    Launch l;
+    l.beforeLoad = std::move(v);
+    return l;
+  }
 };
 
 // The app on the shell fixture scene, after its start hooks have run.
@@ -97,8 +113,12 @@ struct App {
   ButtonActions& shell() { return *h->find("Shell")->get<ButtonActions>(); }
   eng::Services& services() { return h->engine->services(); }
   eng::Time& time() { return h->engine->time(); }
-  eng::PanelGroup& panel(const std::string& name) { return *findAny(h->engine->scene().root(), name)->get<eng::PanelGroup>(); }
-  const std::string& text(const std::string& name) { return findAny(h->engine->scene().root(), name)->get<eng::Text>()->text; }
+  eng::PanelGroup& panel(const std::string& name) {
+    return *findAny(h->engine->scene().root(), name)->get<eng::PanelGroup>();
+  }
+  const std::string& text(const std::string& name) {
+    return findAny(h->engine->scene().root(), name)->get<eng::Text>()->text;
+  }
 
   void answerNotice() { EXPECT_TRUE(h->tap("Accept")); }
 
@@ -208,25 +228,59 @@ TEST(ShellLabels, FollowTheDeviceLanguage) {
   };
   const Case cases[] = {
       {"en-US",
-       {{"CloseRuleLabel", "Close"}, {"RateCloseLabel", "Close"}, {"AddLabel", "Add a player"},
-        {"StartLine1", "Let's play"}, {"StartLine2", "Choose a deck"}, {"MakeRuleLabel", "Make a rule"},
-        {"EndTitle", "Game over!"}, {"EndUnlock", "Try another deck:"}, {"EndButtonText", "Back"},
-        {"RateMe", "Having fun?"}, {"RateDesc", "Rate us, please."}, {"RateButtonText", "Rate"},
-        {"RateNeverText", "Don't ask again"}, {"Placeholder", "Player name"},
-        {"Cat1Title", "Warm-Up"}, {"Cat1Desc", "Warm-up deck"}, {"Cat2Title", "Party Time"}, {"Cat2Desc", "Party deck"},
-        {"Cat3Title", "Hot"}, {"Cat3Desc", "Hot deck"}, {"Cat4Title", "Third Half"}, {"Cat4Desc", "After-match deck"},
-        {"E1Title", "Warm-Up"}, {"E1Desc", "Warm-up deck"}, {"E2Title", "Party Time"}, {"E2Desc", "Party deck"},
-        {"E3Title", "Hot"}, {"E3Desc", "Hot deck"}, {"E4Title", "Third Half"}, {"E4Desc", "After-match deck"}}},
+       {{"CloseRuleLabel", "Close"},
+        {"RateCloseLabel", "Close"},
+        {"AddLabel", "Add a player"},
+        {"StartLine1", "Let's play"},
+        {"StartLine2", "Choose a deck"},
+        {"MakeRuleLabel", "Make a rule"},
+        {"EndTitle", "Game over!"},
+        {"EndUnlock", "Try another deck:"},
+        {"EndButtonText", "Back"},
+        {"RateMe", "Having fun?"},
+        {"RateDesc", "Rate us, please."},
+        {"RateButtonText", "Rate"},
+        {"RateNeverText", "Don't ask again"},
+        {"Placeholder", "Player name"},
+        {"Cat1Title", "Warm-Up"},
+        {"Cat1Desc", "Warm-up deck"},
+        {"Cat2Title", "Party Time"},
+        {"Cat2Desc", "Party deck"},
+        {"Cat3Title", "Hot"},
+        {"Cat3Desc", "Hot deck"},
+        {"Cat4Title", "Third Half"},
+        {"Cat4Desc", "After-match deck"},
+        {"E1Title", "Warm-Up"},
+        {"E1Desc", "Warm-up deck"},
+        {"E2Title", "Party Time"},
+        {"E2Desc", "Party deck"},
+        {"E3Title", "Hot"},
+        {"E3Desc", "Hot deck"},
+        {"E4Title", "Third Half"},
+        {"E4Desc", "After-match deck"}}},
       {"fr-FR",
-       {{"CloseRuleLabel", "Fermer"}, {"RateCloseLabel", "Fermer"}, {"AddLabel", "Ajouter un joueur"},
-        {"StartLine1", "On joue"}, {"StartLine2", "Choisis un paquet"}, {"MakeRuleLabel", "Crée une règle"},
-        {"EndTitle", "Fin de partie !"}, {"EndUnlock", "Essaie un autre paquet :"}, {"EndButtonText", "Retour"},
-        {"RateMe", "Tu t'amuses ?"}, {"RateDesc", "Note-nous, stp."}, {"RateButtonText", "Noter"},
-        {"RateNeverText", "Ne plus demander"}, {"Placeholder", "Nom du joueur"},
-        {"Cat1Title", "Échauffement"}, {"Cat2Desc", "Paquet soirée"},
+       {{"CloseRuleLabel", "Fermer"},
+        {"RateCloseLabel", "Fermer"},
+        {"AddLabel", "Ajouter un joueur"},
+        {"StartLine1", "On joue"},
+        {"StartLine2", "Choisis un paquet"},
+        {"MakeRuleLabel", "Crée une règle"},
+        {"EndTitle", "Fin de partie !"},
+        {"EndUnlock", "Essaie un autre paquet :"},
+        {"EndButtonText", "Retour"},
+        {"RateMe", "Tu t'amuses ?"},
+        {"RateDesc", "Note-nous, stp."},
+        {"RateButtonText", "Noter"},
+        {"RateNeverText", "Ne plus demander"},
+        {"Placeholder", "Nom du joueur"},
+        {"Cat1Title", "Échauffement"},
+        {"Cat2Desc", "Paquet soirée"},
         // The French title of category 4 is fixed, whatever the table holds.
-        {"Cat4Title", "3<size=10>EME</size> MI-TEMPS"}, {"Cat4Desc", "Paquet d'après-match"},
-        {"E4Title", "3<size=10>EME</size> MI-TEMPS"}, {"E4Desc", "Paquet d'après-match"}, {"E1Title", "Échauffement"}}},
+        {"Cat4Title", "3<size=10>EME</size> MI-TEMPS"},
+        {"Cat4Desc", "Paquet d'après-match"},
+        {"E4Title", "3<size=10>EME</size> MI-TEMPS"},
+        {"E4Desc", "Paquet d'après-match"},
+        {"E1Title", "Échauffement"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -484,7 +538,8 @@ TEST(ShellNavigation, IconsAreReLaidOnlyOnAnIpad) {
     const char* model;
     bool relaid;
   };
-  const Case cases[] = {{"iPad", true}, {"iPad Pro (12.9-inch)", true}, {"ipad", false}, {"IPAD", false}, {"Phone", false}};
+  const Case cases[] = {
+      {"iPad", true}, {"iPad Pro (12.9-inch)", true}, {"ipad", false}, {"IPAD", false}, {"Phone", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     App app(Launch::onModel(c.model));
@@ -734,10 +789,11 @@ TEST(ShellShare, OpensTheWebIntentByteForByte) {
     app.answerNotice();
     ASSERT_TRUE(h.tap("ShareButton"));
     ASSERT_EQ(h.backend.urls.size(), 1u);
-    EXPECT_EQ(h.backend.urls[0], std::string(settings::twitterUrl) +
-                                     "/intent/tweet?text=Hey%2c+I+just+played+Clinko+-+the+drinking+game%21+Try+it+out+too+"
-                                     "market%3a%2f%2fsearch%3fq%3dpub%3a" +
-                                     appId + "&lang=" + code);
+    EXPECT_EQ(h.backend.urls[0],
+              std::string(settings::twitterUrl) +
+                  "/intent/tweet?text=Hey%2c+I+just+played+Clinko+-+the+drinking+game%21+Try+it+out+too+"
+                  "market%3a%2f%2fsearch%3fq%3dpub%3a" +
+                  appId + "&lang=" + code);
   }
 }
 
@@ -747,8 +803,7 @@ TEST(ShellShare, UrlEscaping) {
   };
   const Case cases[] = {
       {"a b", "a+b"},
-      {"@&;:<>=?\"'/\\!#%+$,{}|^[]`",
-       "%40%26%3b%3a%3c%3e%3d%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60"},
+      {"@&;:<>=?\"'/\\!#%+$,{}|^[]`", "%40%26%3b%3a%3c%3e%3d%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60"},
       {"Az09-._~*()", "Az09-._~*()"},
       {"\xc3\xa9t\xc3\xa9", "%c3%a9t%c3%a9"},
       {std::string("\t\n\x7f", 3), "%09%0a%7f"},
