@@ -154,14 +154,14 @@ void CellScript::DoSomething() {
 
 void registerCellScript() {
   eng::TypeBuilder<CellScript>("CellScript")
-      .field("cell", &CellScript::cell)
-      .field("buttonCell", &CellScript::buttonCell)
-      .field("objects", &CellScript::objects)
-      .field("gs", &CellScript::gs)
-      .field("txt_bestExperience", &CellScript::txt_bestExperience)
-      .handler("addPlayerStart", &CellScript::addPlayerStart)
-      .handler("ceva", &CellScript::ceva)
-      .handler("editPlayerName", &CellScript::editPlayerName)
-      .handler("removePlayer", &CellScript::removePlayer)
-      .handler("StartButton", &CellScript::StartButton);
+      .field<&CellScript::cell>("cell")
+      .field<&CellScript::buttonCell>("buttonCell")
+      .field<&CellScript::objects>("objects")
+      .field<&CellScript::gs>("gs")
+      .field<&CellScript::txt_bestExperience>("txt_bestExperience")
+      .handler<&CellScript::addPlayerStart>("addPlayerStart")
+      .handler<&CellScript::ceva>("ceva")
+      .handler<&CellScript::editPlayerName>("editPlayerName")
+      .handler<&CellScript::removePlayer>("removePlayer")
+      .handler<&CellScript::StartButton>("StartButton");
 }

@@ -14,7 +14,7 @@ void ForceLandscape::ForceLandscapeOtherSide() {
 
 void registerForceLandscape() {
   eng::TypeBuilder<ForceLandscape>("ForceLandscape")
-      .handler("ForceLandscapeLeft", &ForceLandscape::ForceLandscapeLeft)
-      .handler("ForceLandscapeRight", &ForceLandscape::ForceLandscapeRight)
-      .handler("ForceLandscapeOtherSide", &ForceLandscape::ForceLandscapeOtherSide);
+      .handler<&ForceLandscape::ForceLandscapeLeft>("ForceLandscapeLeft")
+      .handler<&ForceLandscape::ForceLandscapeRight>("ForceLandscapeRight")
+      .handler<&ForceLandscape::ForceLandscapeOtherSide>("ForceLandscapeOtherSide");
 }

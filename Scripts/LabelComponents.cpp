@@ -55,10 +55,10 @@ void registerLabelComponents() {
   eng::TypeBuilder<startButton>("startButton");
   eng::TypeBuilder<texttranslation>("texttranslation");
   eng::TypeBuilder<endGameTranslation>("endGameTranslation")
-      .field("text2", &endGameTranslation::text2)
-      .field("buttonText", &endGameTranslation::buttonText);
+      .field<&endGameTranslation::text2>("text2")
+      .field<&endGameTranslation::buttonText>("buttonText");
   eng::TypeBuilder<rateMeTranslation>("rateMeTranslation")
-      .field("descriptionText", &rateMeTranslation::descriptionText)
-      .field("buttonText", &rateMeTranslation::buttonText)
-      .field("neverAskAgainText", &rateMeTranslation::neverAskAgainText);
+      .field<&rateMeTranslation::descriptionText>("descriptionText")
+      .field<&rateMeTranslation::buttonText>("buttonText")
+      .field<&rateMeTranslation::neverAskAgainText>("neverAskAgainText");
 }

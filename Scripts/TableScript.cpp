@@ -9,5 +9,5 @@ void TableScript::scrollDown() {
 }
 
 void registerTableScript() {
-  eng::TypeBuilder<TableScript>("TableScript").handler("scrollDown", &TableScript::scrollDown);
+  eng::TypeBuilder<TableScript>("TableScript").handler<&TableScript::scrollDown>("scrollDown");
 }

@@ -14,5 +14,5 @@ void TextFieldScript::onPress() { eng::log("nada"); }
 void registerTextFieldScript() {
   eng::TypeBuilder<TextFieldScript>("TextFieldScript")
       .inherit<eng::InputField>()
-      .field("myField", &TextFieldScript::myField);
+      .field<&TextFieldScript::myField>("myField");
 }

@@ -8,4 +8,4 @@ void textScript::update() {
   if (t && p) p->alpha = t->text.empty() ? 1.0f : 0.0f;
 }
 
-void registerTextScript() { eng::TypeBuilder<textScript>("textScript").field("placeHolder", &textScript::placeHolder); }
+void registerTextScript() { eng::TypeBuilder<textScript>("textScript").field<&textScript::placeHolder>("placeHolder"); }

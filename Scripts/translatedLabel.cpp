@@ -11,5 +11,5 @@ void translatedLabel::start() {
 }
 
 void registerTranslatedLabel() {
-  eng::TypeBuilder<translatedLabel>("translatedLabel").field("key", &translatedLabel::key);
+  eng::TypeBuilder<translatedLabel>("translatedLabel").field<&translatedLabel::key>("key");
 }

@@ -47,11 +47,11 @@ void adsPrivacyPolicy::answer(int value) {
 
 void registerAdsPrivacyPolicy() {
   eng::TypeBuilder<adsPrivacyPolicy>("adsPrivacyPolicy")
-      .field("txt_notice", &adsPrivacyPolicy::txt_notice)
-      .field("txt_textNotice", &adsPrivacyPolicy::txt_textNotice)
-      .field("btn_yes", &adsPrivacyPolicy::btn_yes)
-      .field("btn_no", &adsPrivacyPolicy::btn_no)
-      .handler("_showPrivacyPolicy", &adsPrivacyPolicy::_showPrivacyPolicy)
-      .handler("_accept", &adsPrivacyPolicy::_accept)
-      .handler("_refuse", &adsPrivacyPolicy::_refuse);
+      .field<&adsPrivacyPolicy::txt_notice>("txt_notice")
+      .field<&adsPrivacyPolicy::txt_textNotice>("txt_textNotice")
+      .field<&adsPrivacyPolicy::btn_yes>("btn_yes")
+      .field<&adsPrivacyPolicy::btn_no>("btn_no")
+      .handler<&adsPrivacyPolicy::_showPrivacyPolicy>("_showPrivacyPolicy")
+      .handler<&adsPrivacyPolicy::_accept>("_accept")
+      .handler<&adsPrivacyPolicy::_refuse>("_refuse");
 }

@@ -121,7 +121,7 @@ std::string loadValue(std::vector<ObjectRef>& v, const nlohmann::json& j, const 
   return "";
 }
 std::string loadComponentRef(std::uint32_t& id, const nlohmann::json& j, const Resolver& r,
-                             const std::function<Component*(GameObject&)>& pick) {
+                             Component* (*pick)(GameObject&)) {
   if (!j.is_string()) return "expected an object id";
   GameObject* o = r.object(j.get<std::string>());
   if (!o) return "no object with id '" + j.get<std::string>() + "'";

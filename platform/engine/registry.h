@@ -22,18 +22,22 @@ struct Resolver {
   std::function<GameObject*(const std::string&)> object;
 };
 
+// Plain function pointers rather than std::function: a lambda wrapped in
+// std::function brings its long mangled type name into the web build.
 struct FieldInfo {
   // Returns "" on success, else what is wrong with the value.
-  std::function<std::string(Component&, const nlohmann::json&, const Resolver&)> load;
-  std::function<void(Component&, const IdMap& objects, const IdMap& components)> remap;
+  std::string (*load)(Component&, const nlohmann::json&, const Resolver&) = nullptr;
+  void (*remap)(Component&, const IdMap& objects, const IdMap& components) = nullptr;
 };
+
+using Handler = void (*)(Component&);
 
 struct TypeInfo {
   std::string name;
-  std::function<std::unique_ptr<Component>()> create;
-  std::function<std::unique_ptr<Component>(const Component&)> clone;
+  std::unique_ptr<Component> (*create)() = nullptr;
+  std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
   std::map<std::string, FieldInfo> fields;
-  std::map<std::string, std::function<void(Component&)>> handlers;
+  std::map<std::string, Handler> handlers;
   std::vector<std::string> bases;  // names of registered base types
   bool isA(const std::string& typeName) const;
 };
@@ -69,7 +73,7 @@ std::string loadValue(ObjectRef& v, const nlohmann::json& j, const Resolver&);
 std::string loadValue(std::vector<std::string>& v, const nlohmann::json& j, const Resolver&);
 std::string loadValue(std::vector<ObjectRef>& v, const nlohmann::json& j, const Resolver&);
 std::string loadComponentRef(std::uint32_t& id, const nlohmann::json& j, const Resolver&,
-                             const std::function<Component*(GameObject&)>& pick);
+                             Component* (*pick)(GameObject&));
 
 template <class V>
 void remapValue(V&, const IdMap&, const IdMap&) {}
@@ -97,8 +101,10 @@ template <class C>
 class TypeBuilder {
  public:
   explicit TypeBuilder(const char* name) : t_(Registry::instance().add(name)) {
-    t_.create = [] { return std::make_unique<C>(); };
-    t_.clone = [](const Component& src) { return std::make_unique<C>(static_cast<const C&>(src)); };
+    t_.create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
+    t_.clone = [](const Component& src) -> std::unique_ptr<Component> {
+      return std::make_unique<C>(static_cast<const C&>(src));
+    };
     Registry::instance().bindTypeId(typeid(C).name(), &t_);
   }
   // Takes over the fields and handlers of an already registered base type.
@@ -112,18 +118,21 @@ class TypeBuilder {
     for (auto& n : b->bases) t_.bases.push_back(n);
     return *this;
   }
-  TypeBuilder& handler(const char* name, void (C::*fn)()) {
-    t_.handlers[name] = [fn](Component& c) { (static_cast<C&>(c).*fn)(); };
+  // handler<&C::Method>("Method"): a method a click binding may call.
+  template <auto Method>
+  TypeBuilder& handler(const char* name) {
+    t_.handlers[name] = [](Component& c) { (static_cast<C&>(c).*Method)(); };
     return *this;
   }
-  template <class V, class Owner>
-  TypeBuilder& field(const char* name, V Owner::*member) {
+  // field<&C::member>("member"): a member a scene file may set.
+  template <auto Member>
+  TypeBuilder& field(const char* name) {
     FieldInfo f;
-    f.load = [member](Component& c, const nlohmann::json& j, const Resolver& r) {
-      return loadValue(static_cast<C&>(c).*member, j, r);
+    f.load = [](Component& c, const nlohmann::json& j, const Resolver& r) {
+      return loadValue(static_cast<C&>(c).*Member, j, r);
     };
-    f.remap = [member](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*member, o, m); };
-    t_.fields[name] = std::move(f);
+    f.remap = [](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*Member, o, m); };
+    t_.fields[name] = f;
     return *this;
   }
   TypeBuilder& custom(const char* name, FieldInfo f) {

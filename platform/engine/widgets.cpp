@@ -253,54 +253,54 @@ static std::string loadBindings(Component& c, const nlohmann::json& j, const Res
 void registerEngineTypes() {
   if (Registry::instance().find("Text")) return;
   TypeBuilder<Text>("Text")
-      .field("text", &Text::text)
-      .field("fontSize", &Text::fontSize)
-      .field("color", &Text::color)
-      .field("align", &Text::align)
-      .field("valign", &Text::valign)
-      .field("bold", &Text::bold)
-      .field("richText", &Text::richText)
-      .field("fit", &Text::fit)
-      .field("enabled", &Text::enabled)
-      .field("raycast", &Text::raycast)
-      .field("role", &Text::role);
+      .field<&Text::text>("text")
+      .field<&Text::fontSize>("fontSize")
+      .field<&Text::color>("color")
+      .field<&Text::align>("align")
+      .field<&Text::valign>("valign")
+      .field<&Text::bold>("bold")
+      .field<&Text::richText>("richText")
+      .field<&Text::fit>("fit")
+      .field<&Text::enabled>("enabled")
+      .field<&Text::raycast>("raycast")
+      .field<&Text::role>("role");
   TypeBuilder<Image>("Image")
-      .field("color", &Image::color)
-      .field("sprite", &Image::sprite)
-      .field("fit", &Image::fit)
-      .field("radius", &Image::radius)
-      .field("raycast", &Image::raycast)
-      .field("enabled", &Image::enabled);
+      .field<&Image::color>("color")
+      .field<&Image::sprite>("sprite")
+      .field<&Image::fit>("fit")
+      .field<&Image::radius>("radius")
+      .field<&Image::raycast>("raycast")
+      .field<&Image::enabled>("enabled");
   TypeBuilder<Selectable>("Selectable")
-      .field("interactable", &Selectable::interactable)
-      .field("label", &Selectable::label);
+      .field<&Selectable::interactable>("interactable")
+      .field<&Selectable::label>("label");
   TypeBuilder<Button>("Button").inherit<Selectable>().custom(
       "onClick", FieldInfo{loadBindings, [](Component& c, const IdMap&, const IdMap& comps) {
                              for (auto& b : static_cast<Button&>(c).onClick) b.component = remapId(b.component, comps);
                            }});
   TypeBuilder<InputField>("InputField")
       .inherit<Selectable>()
-      .field("text", &InputField::text)
-      .field("textComponent", &InputField::textComponent)
-      .field("placeholder", &InputField::placeholder)
-      .field("maxLength", &InputField::maxLength);
+      .field<&InputField::text>("text")
+      .field<&InputField::textComponent>("textComponent")
+      .field<&InputField::placeholder>("placeholder")
+      .field<&InputField::maxLength>("maxLength");
   TypeBuilder<PanelGroup>("PanelGroup")
-      .field("alpha", &PanelGroup::alpha)
-      .field("blocksInput", &PanelGroup::blocksInput);
+      .field<&PanelGroup::alpha>("alpha")
+      .field<&PanelGroup::blocksInput>("blocksInput");
   TypeBuilder<ScrollView>("ScrollView")
-      .field("content", &ScrollView::content)
-      .field("vertical", &ScrollView::vertical)
-      .field("horizontal", &ScrollView::horizontal)
-      .field("paging", &ScrollView::paging);
+      .field<&ScrollView::content>("content")
+      .field<&ScrollView::vertical>("vertical")
+      .field<&ScrollView::horizontal>("horizontal")
+      .field<&ScrollView::paging>("paging");
   TypeBuilder<VerticalLayout>("VerticalLayout")
-      .field("spacing", &VerticalLayout::spacing)
-      .field("paddingTop", &VerticalLayout::paddingTop)
-      .field("paddingBottom", &VerticalLayout::paddingBottom);
+      .field<&VerticalLayout::spacing>("spacing")
+      .field<&VerticalLayout::paddingTop>("paddingTop")
+      .field<&VerticalLayout::paddingBottom>("paddingBottom");
   TypeBuilder<PageLayout>("PageLayout");
   TypeBuilder<Rigidbody2D>("Rigidbody2D")
-      .field("angularDrag", &Rigidbody2D::angularDrag)
-      .field("sleepAngularVelocity", &Rigidbody2D::sleepAngularVelocity)
-      .field("timeToSleep", &Rigidbody2D::timeToSleep);
+      .field<&Rigidbody2D::angularDrag>("angularDrag")
+      .field<&Rigidbody2D::sleepAngularVelocity>("sleepAngularVelocity")
+      .field<&Rigidbody2D::timeToSleep>("timeToSleep");
 }
 
 }  // namespace eng

@@ -52,10 +52,10 @@ struct Probe : eng::Component {
 void registerProbe() {
   if (eng::Registry::instance().find("EngineTestProbe")) return;
   eng::TypeBuilder<Probe>("EngineTestProbe")
-      .handler("ping", &Probe::ping)
-      .field("tag", &Probe::tag)
-      .field("target", &Probe::target)
-      .field("label", &Probe::label);
+      .handler<&Probe::ping>("ping")
+      .field<&Probe::tag>("tag")
+      .field<&Probe::target>("target")
+      .field<&Probe::label>("label");
 }
 
 std::size_t countOf(const std::string& e) { return std::size_t(std::count(g_events.begin(), g_events.end(), e)); }
