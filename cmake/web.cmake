@@ -80,6 +80,37 @@ if(CMAKE_SCRIPT_MODE_FILE)
   list(SORT names)
   list(JOIN names "," joined)
   clinko_write("data/files.json" "[${joined}]\n")
+  list(JOIN names " " CLINKO_DATA_FILES)
+  string(REPLACE "\"" "" CLINKO_DATA_FILES "${CLINKO_DATA_FILES}")
+
+  # What every start needs before the first frame, in one file that the page
+  # preloads beside the wasm: a JSON object of texts by resource name. The
+  # content file of the player's language is fetched on its own, since it is
+  # only read when a game starts.
+  set(start "{")
+  set(sep "")
+  foreach(n scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
+    file(GLOB one LIST_DIRECTORIES false "${CLINKO_SRC}/data/${n}.json" "${CLINKO_SRC}/data/${n}.txt")
+    if(NOT one)
+      message(FATAL_ERROR "web.cmake: data/${n} is missing")
+    endif()
+    file(READ "${one}" text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    string(REPLACE "\n" "\\n" text "${text}")
+    string(REPLACE "\r" "\\r" text "${text}")
+    string(REPLACE "\t" "\\t" text "${text}")
+    string(APPEND start "${sep}\"${n}\":\"${text}\"")
+    set(sep ",")
+  endforeach()
+  string(APPEND start "}\n")
+  string(JSON ignored ERROR_VARIABLE bad LENGTH "${start}")
+  if(bad)
+    message(FATAL_ERROR "web.cmake: the start file is not valid JSON: ${bad}")
+  endif()
+  set(start_tmp "${CLINKO_MODULE}/start.json")
+  file(WRITE "${start_tmp}" "${start}")
+  clinko_put_hashed("${start_tmp}" CLINKO_START)
 
   # The code, the page and what installs it.
   clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)

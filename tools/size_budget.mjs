@@ -23,10 +23,12 @@ for (let i = 0; i < args.length; i++) {
     process.exit(2);
   }
 }
-// The files the page loads for each language (web/bridge.js, preload()).
+// The content file the page loads for each language (web/bridge.js,
+// preload()); the rest of the data comes in the start file that index.html
+// preloads.
 const LANGUAGE_FILES = {
-  en: ['Json_ENG.json', 'txt_noticeEn.txt', 'txt_textEn.txt'],
-  fr: ['Json_FR.json', 'txt_noticeFr.txt', 'txt_textFr.txt'],
+  en: ['Json_ENG.json'],
+  fr: ['Json_FR.json'],
 };
 if (!LANGUAGE_FILES[lang]) {
   console.error(`size_budget: no language '${lang}' (en or fr)`);
@@ -51,7 +53,7 @@ for (const m of page.matchAll(/<(script|link)\b([^>]*)>/g)) {
 }
 const pictures = fs.readdirSync(path.join(dir, 'data/pictures')).filter((f) => f.endsWith('.svg')).sort();
 const files = ['index.html', ...loaded,
-  ...['files.json', 'scene.json', 'translation.json', ...LANGUAGE_FILES[lang]].map((f) => 'data/' + f),
+  ...LANGUAGE_FILES[lang].map((f) => 'data/' + f),
   ...pictures.map((f) => 'data/pictures/' + f)];
 
 const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size : null);

@@ -72,10 +72,14 @@
 
   // ---- data ----
 
-  // Text resources by name ("translation", "Json_ENG"), fetched before main.
+  // Text resources by name ("translation", "Json_ENG"). What the first frame
+  // needs comes in one preloaded start file, before main; the content file of
+  // the player's language is fetched beside it and only read at a game's
+  // start.
   const texts = new Map();
   const sceneParam = params.get('scene');
   const sceneName = sceneParam === null ? 'scene' : sceneParam;
+  const contentName = french ? 'Json_FR' : 'Json_ENG';
 
   async function fetchOk(url) {
     const r = await fetch(url, {credentials: 'same-origin'});
@@ -83,21 +87,51 @@
     return r;
   }
 
-  async function preload() {
-    // files.json lists the data files of this build, so that nothing asks
-    // for a file that is not there.
-    const list = await (await fetchOk('data/files.json')).json();
+  // The data files of this build, as the page names them, so that nothing
+  // asks for a file that is not there.
+  function dataFiles() {
+    const meta = document.querySelector('meta[name="clinko-data"]');
     const files = new Map();
-    for (const f of list) {
+    for (const f of ((meta && meta.content) || '').split(' ')) {
       const m = /^([A-Za-z0-9_-]+)\.(json|txt)$/.exec(f);
       if (m) files.set(m[1], f);
     }
-    const wanted = ['translation'].concat(french ? ['Json_FR', 'txt_noticeFr', 'txt_textFr']
-                                                 : ['Json_ENG', 'txt_noticeEn', 'txt_textEn']);
-    if (PLAIN_NAME.test(sceneName)) wanted.push(sceneName);
-    await Promise.all(wanted.filter((n) => files.has(n)).map(async (n) => {
-      texts.set(n, await (await fetchOk('data/' + files.get(n))).text());
-    }));
+    return files;
+  }
+  const files = dataFiles();
+
+  async function fetchText(name) {
+    texts.set(name, await (await fetchOk('data/' + files.get(name))).text());
+  }
+
+  function preload() {
+    const link = document.getElementById('clinko-start');
+    const start = (async () => {
+      const all = await (await fetchOk((link && link.getAttribute('href')) || 'start.json')).json();
+      for (const [name, text] of Object.entries(all)) {
+        if (typeof text === 'string') texts.set(name, text);
+      }
+      // Another scene (tests, ?scene=) comes on its own.
+      if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName) && files.has(sceneName)) await fetchText(sceneName);
+    })();
+    if (files.has(contentName)) fetchText(contentName).catch((e) => console.warn('Clinko:', e.message));
+    return start;
+  }
+
+  // A text asked for before its fetch came in: a synchronous request, which
+  // only a game started in the first moments after opening ever needs.
+  function loadText(name) {
+    if (!texts.has(name) && name === contentName && files.has(name)) {
+      try {
+        const x = new XMLHttpRequest();
+        x.open('GET', 'data/' + files.get(name), false);
+        x.send();
+        if (x.status === 200) texts.set(name, x.responseText);
+      } catch (e) {
+        // offline and not kept: the game reports that the cards could not be loaded
+      }
+    }
+    return texts.has(name) ? texts.get(name) : null;
   }
 
   // ---- stage, scale and the rotated-stage fallback ----
@@ -429,20 +463,26 @@
   }
 
   // Shrinks a label's font step by step until its text fits the box, down
-  // to 40% of its own size.
+  // to 40% of its own size. Every label takes its step before any is
+  // measured again, so that a frame costs one layout per step, not one per
+  // label.
   function fitLabels() {
+    let left = [];
     for (const n of fitDirty) {
       if (!n.inner) continue;
-      let k = 1;
       n.inner.style.fontSize = n.fs + 'px';
-      if (!n.fitText) continue;
-      const box = n.txt;
-      while (k > 0.4 && (n.inner.scrollHeight > box.clientHeight + 0.5 || n.inner.scrollWidth > n.inner.clientWidth + 0.5)) {
-        k = Math.max(0.4, k - 0.05);
-        n.inner.style.fontSize = n.fs * k + 'px';
-      }
+      if (n.fitText) left.push({n, k: 1});
     }
     fitDirty.clear();
+    const overflows = ({n}) => n.inner.scrollHeight > n.txt.clientHeight + 0.5 || n.inner.scrollWidth > n.inner.clientWidth + 0.5;
+    while (left.length) {
+      left = left.filter(overflows);
+      for (const f of left) {
+        f.k = Math.max(0.4, f.k - 0.05);
+        f.n.inner.style.fontSize = f.n.fs * f.k + 'px';
+      }
+      left = left.filter((f) => f.k > 0.4);
+    }
   }
 
   function drawAria(n) {
@@ -719,7 +759,7 @@
   // ---- what the engine calls ----
 
   const bridge = {
-    loadText: (name) => (texts.has(name) ? texts.get(name) : null),
+    loadText,
     languageTag: () => language,
     deviceModel,
     orientation,

@@ -148,7 +148,7 @@ test('?lang= overrides the browser language for the visit', async () => {
 });
 
 test('a failed download shows a message instead of a blank page', async () => {
-  for (const failing of ['**/clinko.*.wasm', '**/data/files.json', '**/data/translation.json', '**/clinko.*.js']) {
+  for (const failing of ['**/clinko.*.wasm', '**/start.*.json', '**/clinko.*.js']) {
     const route = (page) => page.route(failing, (r) => r.abort('internetdisconnected'));
     const app = await openApp(suite, {route});
     try {
