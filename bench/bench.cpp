@@ -1,8 +1,10 @@
 // Native benchmarks: a translation lookup against the full parse it
-// replaces, a draw request on the shipped decks, a content-file load and a
-// whole game played through the scene.
+// replaces, a draw request on the shipped decks, a content-file load, a
+// whole game played through the scene, and one drawn engine frame of the
+// category page at rest and of a game with the bottle turning.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "Scripts/GameScript.h"
@@ -12,12 +14,12 @@
 
 namespace {
 
-std::unique_ptr<eng::Harness> app() {
+std::unique_ptr<eng::Harness> app(bool rendering = false) {
   registerGameTypes();
   eng::HarnessOptions o;
   o.dataRoot = CLINKO_DATA_DIR;
   auto h = std::make_unique<eng::Harness>(o);
-  h->engine->setRendering(false);
+  h->engine->setRendering(rendering);
   h->engine->prefs().setInt("ShowPersonalizedAds", 1);
   h->engine->prefs().setInt("neverRateMePopUp", 1);
   if (!h->load().empty()) std::abort();
@@ -90,6 +92,44 @@ void BM_WholeGame(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMicrosecond);
+
+// The frames below draw, as the page does: the renderer builds the ops and
+// the backend gets them. The native backend only keeps a copy of the last
+// ops, so what is measured is the engine's own work.
+void BM_FrameIdle(benchmark::State& s) {
+  auto h = app(true);
+  if (!h->tap("StartButton") || h->alpha("CategoriesPanel") != 1) std::abort();
+  h->frames(10);
+  const int presents = h->backend.presents;
+  for (auto _ : s) h->engine->frame(h->options.step);
+  s.counters["presents"] = double(h->backend.presents - presents);  // 0: the page at rest draws nothing
+}
+BENCHMARK(BM_FrameIdle);
+
+void BM_FrameSpinning(benchmark::State& s) {
+  auto h = app(true);
+  if (!h->tap("StartButton") || !h->tap("Category1Button") || !GameScript::inGame) std::abort();
+  GameScript* gs = game(*h);
+  // Play on until a bottle card shows, then spin it.
+  for (int i = 0; i < 2000 && gs->spinBottle != "yes"; i++) {
+    if (auto* b = gs->bottleBody(); b && gs->spinBottle == "rotate") b->angularVelocity = 0;
+    if (gs->nextPlayerToRead->alpha == 1) gs->_hideNextPlayerToReadPanel();
+    gs->ClickedDetected();
+    h->frames(1);
+  }
+  if (gs->spinBottle != "yes") std::abort();
+  gs->ClickedDetected();
+  eng::Rigidbody2D* body = gs->bottleBody();
+  if (!body || gs->spinBottle != "rotate") std::abort();
+  h->frames(10);
+  h->engine->clearLog();
+  for (auto _ : s) {
+    // Spun again before it rests, so that it never stops.
+    if (std::fabs(body->angularVelocity) < 100) body->setAngularVelocity(-1500);
+    h->engine->frame(h->options.step);
+  }
+}
+BENCHMARK(BM_FrameSpinning);
 
 }  // namespace
 

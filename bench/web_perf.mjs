@@ -355,7 +355,9 @@ async function measureLoad(d, {app, load}) {
       // Where the time to the first frame goes.
       steps: {...P.at, shown: P.shown,
         wasm: Math.max(0, ...entries.filter((e) => /\.wasm$/.test(e.name)).map((e) => e.responseEnd)),
-        data: Math.max(0, ...entries.filter((e) => /\/data\/[^/]+\.(json|txt)$/.test(e.name)).map((e) => e.responseEnd))},
+        // The start file, which main waits for; the content file comes on its own.
+        data: Math.max(0, ...entries.filter((e) => /\/start\.[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
+        content: Math.max(0, ...entries.filter((e) => /\/data\/Json_[A-Z]+\.json$/.test(e.name)).map((e) => e.responseEnd))},
     };
   });
 }
@@ -705,8 +707,8 @@ function longestTasks(trace) {
 // ---- report ----
 
 // The first frame's way, in the order things happen.
-const STEPS = [['scripts', 'scripts run'], ['wasm', 'wasm fetched'], ['data', 'data fetched'], ['instantiated', 'instantiated'],
-  ['main', 'main done'], ['frame', 'first engine frame'], ['shown', 'painted']];
+const STEPS = [['scripts', 'scripts run'], ['wasm', 'wasm fetched'], ['data', 'start data fetched'], ['instantiated', 'instantiated'],
+  ['main', 'main done'], ['frame', 'first engine frame'], ['shown', 'painted'], ['content', 'content file fetched']];
 
 const f1 = (x) => (Number.isFinite(x) ? x.toFixed(x >= 100 ? 0 : 1) : '–');
 const f3 = (x) => (Number.isFinite(x) ? x.toFixed(3) : '–');

@@ -265,6 +265,10 @@
 
   const nodes = new Map();  // object id → node
   const fitDirty = new Set();
+  // Labels under a fully transparent group wait to be fitted until it shows:
+  // such a group is not laid out at all (content-visibility), which keeps the
+  // first frame's work to the screen in view.
+  const fitLater = new Set();
 
   function makeNode(id) {
     const el = document.createElement('div');
@@ -294,9 +298,11 @@
     for (const d of n.el.querySelectorAll('.o')) {
       nodes.delete(d._clinko.id);
       fitDirty.delete(d._clinko);
+      fitLater.delete(d._clinko);
     }
     nodes.delete(op.id);
     fitDirty.delete(n);
+    fitLater.delete(n);
     n.el.remove();
   }
 
@@ -364,6 +370,18 @@
       // Nothing under a fully transparent group shows: keep it out of the
       // tab order and of what screen readers read.
       s.visibility = op.alpha <= 0 ? 'hidden' : '';
+      const gone = op.alpha <= 0;
+      if (n.el.classList.contains('gone') !== gone) {
+        n.el.classList.toggle('gone', gone);
+        if (!gone) {
+          for (const d of fitLater) {
+            if (n.el.contains(d.el)) {
+              fitLater.delete(d);
+              fitDirty.add(d);
+            }
+          }
+        }
+      }
     }
     if ('clip' in op) s.overflow = op.clip ? 'hidden' : '';
     // op.blocks has nothing to draw: the engine does the hit test.
@@ -470,6 +488,10 @@
     let left = [];
     for (const n of fitDirty) {
       if (!n.inner) continue;
+      if (n.fitText && n.el.closest('.gone')) {
+        fitLater.add(n);
+        continue;
+      }
       n.inner.style.fontSize = n.fs + 'px';
       if (n.fitText) left.push({n, k: 1});
     }

@@ -400,10 +400,16 @@ int Engine::random(int min, int max) {
 }
 
 void Engine::physicsStep(float dt) {
-  std::vector<std::uint32_t> ids;
-  scene_->collectActive(ids);
-  for (auto id : ids)
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(scene_->component(id))) rb->step(dt);
+  if (!bodiesValid_ || bodiesVersion_ != scene_->treeVersion) {
+    bodies_.clear();
+    for (auto id : scene_->activeComponents())
+      if (dynamic_cast<Rigidbody2D*>(scene_->component(id))) bodies_.push_back(id);
+    bodiesVersion_ = scene_->treeVersion;
+    bodiesValid_ = true;
+  }
+  // A step only turns its own body; it never changes the tree.
+  for (auto id : bodies_)
+    if (auto* rb = static_cast<Rigidbody2D*>(scene_->component(id))) rb->step(dt);
 }
 
 void Engine::frame(float seconds) {
@@ -414,11 +420,16 @@ void Engine::frame(float seconds) {
   time_.realTime += seconds;
   time_.frameCount++;
 
-  std::vector<std::uint32_t> ids;
-  scene_->collectActive(ids);
+  // While the tree is as it was when the list was made, every listed
+  // component is active in the hierarchy; a hook may change that.
+  std::vector<std::uint32_t> ids = scene_->activeComponents();
+  std::uint64_t version = scene_->treeVersion;
+  auto active = [&](const Component& c) {
+    return scene_->treeVersion == version || c.gameObject().activeInHierarchy();
+  };
   for (auto id : ids) {
     Component* c = scene_->component(id);
-    if (c && c->awoken() && !c->started() && c->gameObject().activeInHierarchy()) {
+    if (c && c->awoken() && !c->started() && active(*c)) {
       c->started_ = true;
       c->start();
     }
@@ -433,11 +444,11 @@ void Engine::frame(float seconds) {
   }
   if (steps == 50) physicsAccumulator_ = 0;  // a long stall: drop the backlog
 
-  ids.clear();
-  scene_->collectActive(ids);
+  ids = scene_->activeComponents();
+  version = scene_->treeVersion;
   for (auto id : ids) {
     Component* c = scene_->component(id);
-    if (c && c->started() && c->gameObject().activeInHierarchy()) c->update();
+    if (c && c->started() && active(*c)) c->update();
   }
   services_.runPending();
   scheduler_.advance(time_.deltaTime);

@@ -219,6 +219,10 @@ class Engine {
   bool interpolate_ = true;
   bool render_ = true;
   std::uint64_t pressFrame_ = 0;
+  // Active bodies, found again when the tree changes or a scene is loaded.
+  std::vector<std::uint32_t> bodies_;
+  std::uint64_t bodiesVersion_ = 0;
+  bool bodiesValid_ = false;
   void physicsStep(float dt);
   void resetInput();
   Engine* previous_ = nullptr;

@@ -1,7 +1,9 @@
 #include "render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine.h"
@@ -20,7 +22,7 @@ std::string num(float v) {
   return buf;
 }
 
-void jsonString(std::string& out, const std::string& s) {
+void jsonString(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char ch : s) {
     switch (ch) {
@@ -42,66 +44,55 @@ void jsonString(std::string& out, const std::string& s) {
   out += '"';
 }
 
-Node describe(const GameObject& o, Vec2 parentSize, float blend) {
-  Node n;
-  const RectTransform& r = o.rect();
-  Vec2 size = o.rectSize();
-  Vec2 anchorRef{parentSize.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
-                 parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
-  Vec2 pivotPos = anchorRef + r.pos;
-  n.w = size.x;
-  n.h = size.y;
-  n.x = pivotPos.x - size.x * r.pivot.x;
-  n.y = pivotPos.y - size.y * r.pivot.y;
-  n.px = r.pivot.x;
-  n.py = r.pivot.y;
-  n.rot = r.rotation.z;
-  if (auto* rb = o.get<Rigidbody2D>()) {
-    n.rot = rb->drawnRotation(blend);
-    n.av = rb->angularVelocity * Engine::current().time().timeScale;
+// Appends one property of a set op: ,"key":value
+void addNum(std::string& props, const char* key, float v) {
+  props += ",\"";
+  props += key;
+  props += "\":";
+  props += num(v);
+}
+
+void addStr(std::string& props, const char* key, std::string_view v) {
+  props += ",\"";
+  props += key;
+  props += "\":";
+  jsonString(props, v);
+}
+
+void addFlag(std::string& props, const char* key, bool v) {
+  props += ",\"";
+  props += key;
+  props += v ? "\":true" : "\":false";
+}
+
+std::string spansJson(const Text& t) {
+  std::string s = "[";
+  bool first = true;
+  for (auto& sp : t.spans()) {
+    if (!first) s += ',';
+    first = false;
+    s += '[';
+    jsonString(s, sp.text);
+    s += ',' + num(sp.size) + ']';
   }
-  n.sx = r.scale.x;
-  n.sy = r.scale.y;
-  n.name = o.name();
-  if (auto* g = o.get<PanelGroup>()) {
-    n.alpha = g->alpha;
-    n.blocks = g->blocksInput;
+  s += ']';
+  return s;
+}
+
+// The CSS of a colour, built again only when the colour changed.
+const std::string& css(const Color& c, Color& of, std::string& text, bool& valid) {
+  if (!valid || !(c == of)) {
+    text = cssColor(c);
+    of = c;
+    valid = true;
   }
-  if (o.get<ScrollView>()) n.clip = true;
-  if (auto* img = o.get<Image>(); img && img->enabled) {
-    if (img->sprite.empty()) n.bg = cssColor(img->color);
-    else
-      n.bg = img->color.a < 1 || img->color.r < 1 || img->color.g < 1 || img->color.b < 1 ? cssColor(img->color) : "";
-    n.sprite = img->sprite;
-    n.fit = img->fit;
-    n.radius = img->radius;
-  }
-  if (auto* t = o.get<Text>(); t && t->enabled) {
-    n.hasText = true;
-    std::string s = "[";
-    bool first = true;
-    for (auto& sp : t->spans()) {
-      if (!first) s += ',';
-      first = false;
-      s += '[';
-      jsonString(s, sp.text);
-      s += ',' + num(sp.size) + ']';
-    }
-    s += ']';
-    n.spans = s;
-    n.fontSize = t->fontSize;
-    n.color = cssColor(t->color);
-    n.align = t->align;
-    n.valign = t->valign;
-    n.bold = t->bold;
-    n.fitText = t->fit;
-    n.role = t->role;
-  }
-  if (auto* sel = o.get<Selectable>()) {
-    n.control = dynamic_cast<InputField*>(sel) ? "input" : "button";
-    n.label = sel->label;
-  }
-  return n;
+  return text;
+}
+
+template <class T>
+std::uint32_t idOf(const GameObject& o) {
+  T* c = o.get<T>();
+  return c ? c->id() : 0;
 }
 
 }  // namespace
@@ -113,134 +104,197 @@ std::string cssColor(const Color& c) {
 
 std::string Renderer::diff(const Scene& s, float blend) {
   std::string out;
-  std::unordered_set<std::uint32_t> seen, fresh;
+  std::unordered_set<std::uint32_t> fresh;
+  pass_++;
+  std::size_t visited = 0;
   auto begin = [&](const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
     out += op;
     out += "\",\"id\":" + std::to_string(id);
   };
+  auto order = [&](std::uint32_t id, const std::vector<std::uint32_t>& kids) {
+    begin("order", id);
+    out += ",\"kids\":[";
+    for (std::size_t i = 0; i < kids.size(); i++) out += (i ? "," : "") + std::to_string(kids[i]);
+    out += "]}";
+  };
 
   // Depth-first walk; parents are visited before their children.
-  struct Item {
-    const GameObject* o;
-    std::uint32_t parent;
-    Vec2 parentSize;
-  };
-  std::vector<Item> stack;
+  stack_.clear();
   const GameObject& root = s.root();
   for (std::size_t i = root.childCount(); i-- > 0;)
-    if (GameObject* c = root.child(i)) stack.push_back({c, 0, s.canvasSize});
-  std::vector<std::uint32_t> rootKids;
+    if (GameObject* c = root.child(i)) stack_.push_back({c, 0, s.canvasSize});
+  rootKids_.clear();
   for (std::size_t i = 0; i < root.childCount(); i++)
-    if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids.push_back(c->id());
+    if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids_.push_back(c->id());
 
-  while (!stack.empty()) {
-    Item it = stack.back();
-    stack.pop_back();
+  while (!stack_.empty()) {
+    Item it = stack_.back();
+    stack_.pop_back();
     const GameObject& o = *it.o;
     if (!o.activeSelf()) continue;
-    Node n = describe(o, it.parentSize, blend);
-    n.parent = it.parent;
-    Vec2 size{n.w, n.h};
-    for (std::size_t i = o.childCount(); i-- > 0;) {
-      GameObject* c = o.child(i);
-      if (c && c->activeSelf()) stack.push_back({c, o.id(), size});
-    }
-    for (std::size_t i = 0; i < o.childCount(); i++)
-      if (GameObject* c = o.child(i); c && c->activeSelf()) n.kids.push_back(c->id());
-    seen.insert(o.id());
+    visited++;
 
-    auto found = last_.find(o.id());
-    bool moved = found != last_.end() && found->second.parent != n.parent;
-    bool isNew = found == last_.end() || moved || fresh.count(o.id());
+    // Box: the same sums as rectSize, from the parent's size found on the way down.
+    const RectTransform& r = o.rect();
+    Vec2 parentSize = it.parentSize;
+    Vec2 size{(r.anchorMax.x - r.anchorMin.x) * parentSize.x + r.size.x,
+              (r.anchorMax.y - r.anchorMin.y) * parentSize.y + r.size.y};
+    Vec2 anchorRef{parentSize.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
+                   parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
+    Vec2 pivotPos = anchorRef + r.pos;
+
+    // Active children: their order, and on the stack last first.
+    kids_.clear();
+    std::size_t base = stack_.size();
+    for (std::size_t i = 0; i < o.childCount(); i++)
+      if (GameObject* c = o.child(i); c && c->activeSelf()) {
+        kids_.push_back(c->id());
+        stack_.push_back({c, o.id(), size});
+      }
+    std::reverse(stack_.begin() + std::ptrdiff_t(base), stack_.end());
+
+    auto [slot, inserted] = last_.try_emplace(o.id());
+    Node& p = slot->second;
+    bool moved = !inserted && p.parent != it.parent;
+    bool isNew = inserted || moved || fresh.count(o.id());
     if (isNew)
-      for (auto k : n.kids) fresh.insert(k);  // the page drops a subtree with its root
+      for (auto k : kids_) fresh.insert(k);  // the page drops a subtree with its root
     if (moved) {
       begin("del", o.id());
       out += '}';
     }
     if (isNew) {
       begin("add", o.id());
-      out += ",\"parent\":" + std::to_string(n.parent) + ",\"name\":";
-      jsonString(out, n.name);
+      out += ",\"parent\":" + std::to_string(it.parent) + ",\"name\":";
+      jsonString(out, o.name());
       out += '}';
+      p = Node{};  // a new element gets every property
     }
-    static const Node blank;
-    const Node& p = isNew ? blank : found->second;
-    std::string props;
-    auto f = [&](const char* key, float a, float b) {
-      if (isNew || a != b) props += std::string(",\"") + key + "\":" + num(a);
+    p.parent = it.parent;
+    p.pass = pass_;
+
+    // Each property is compared with what was sent last and kept.
+    std::string& props = props_;
+    props.clear();
+    auto f = [&](const char* key, float a, float& b) {
+      if (isNew || a != b) addNum(props, key, a);
+      b = a;
     };
-    auto str = [&](const char* key, const std::string& a, const std::string& b) {
+    auto str = [&](const char* key, std::string_view a, std::string& b) {
       if (isNew || a != b) {
-        props += std::string(",\"") + key + "\":";
-        jsonString(props, a);
+        addStr(props, key, a);
+        b.assign(a);
       }
     };
-    auto flag = [&](const char* key, bool a, bool b) {
-      if (isNew || a != b) props += std::string(",\"") + key + "\":" + (a ? "true" : "false");
+    auto flag = [&](const char* key, bool a, bool& b) {
+      if (isNew || a != b) addFlag(props, key, a);
+      b = a;
     };
-    f("x", n.x, p.x);
-    f("y", n.y, p.y);
-    f("w", n.w, p.w);
-    f("h", n.h, p.h);
-    f("px", n.px, p.px);
-    f("py", n.py, p.py);
-    f("rot", n.rot, p.rot);
-    f("sx", n.sx, p.sx);
-    f("sy", n.sy, p.sy);
-    f("av", n.av, p.av);
-    f("alpha", n.alpha, p.alpha);
-    flag("clip", n.clip, p.clip);
-    flag("blocks", n.blocks, p.blocks);
-    str("bg", n.bg, p.bg);
-    str("sprite", n.sprite, p.sprite);
-    str("fit", n.fit, p.fit);
-    f("radius", n.radius, p.radius);
-    flag("hasText", n.hasText, p.hasText);
-    if (n.hasText) {
-      if (isNew || n.spans != p.spans) props += ",\"spans\":" + n.spans;
-      f("fs", n.fontSize, p.fontSize);
-      str("color", n.color, p.color);
-      str("align", n.align, p.align);
-      str("valign", n.valign, p.valign);
-      flag("bold", n.bold, p.bold);
-      flag("fitText", n.fitText, p.fitText);
-      str("role", n.role, p.role);
+
+    // Components are only ever added to an object: the same count, the same ones.
+    if (p.components != o.components().size()) {
+      p.components = o.components().size();
+      p.body = idOf<Rigidbody2D>(o);
+      p.group = idOf<PanelGroup>(o);
+      p.image = idOf<Image>(o);
+      p.text = idOf<Text>(o);
+      p.selectable = idOf<Selectable>(o);
+      p.scroll = o.get<ScrollView>() != nullptr;
+      p.input = p.selectable && dynamic_cast<InputField*>(s.component(p.selectable));
     }
-    str("control", n.control, p.control);
-    str("label", n.label, p.label);
-    str("name", n.name, p.name);
+    auto* rb = static_cast<Rigidbody2D*>(s.component(p.body));
+    auto* group = static_cast<PanelGroup*>(s.component(p.group));
+    auto* img = static_cast<Image*>(s.component(p.image));
+    auto* t = static_cast<Text*>(s.component(p.text));
+    auto* sel = static_cast<Selectable*>(s.component(p.selectable));
+
+    f("x", pivotPos.x - size.x * r.pivot.x, p.x);
+    f("y", pivotPos.y - size.y * r.pivot.y, p.y);
+    f("w", size.x, p.w);
+    f("h", size.y, p.h);
+    f("px", r.pivot.x, p.px);
+    f("py", r.pivot.y, p.py);
+    f("rot", rb ? rb->drawnRotation(blend) : r.rotation.z, p.rot);
+    f("sx", r.scale.x, p.sx);
+    f("sy", r.scale.y, p.sy);
+    f("av", rb ? rb->angularVelocity * Engine::current().time().timeScale : 0.0f, p.av);
+    f("alpha", group ? group->alpha : 1.0f, p.alpha);
+    flag("clip", p.scroll, p.clip);
+    flag("blocks", group ? group->blocksInput : true, p.blocks);
+    if (img && img->enabled) {
+      const Color& c = img->color;
+      bool tinted = img->sprite.empty() || c.a < 1 || c.r < 1 || c.g < 1 || c.b < 1;
+      str("bg", tinted ? std::string_view(css(c, p.bgOf, p.bgCss, p.bgCssValid)) : "", p.bg);
+      str("sprite", img->sprite, p.sprite);
+      str("fit", img->fit, p.fit);
+      f("radius", img->radius, p.radius);
+    } else {
+      str("bg", "", p.bg);
+      str("sprite", "", p.sprite);
+      str("fit", "", p.fit);
+      f("radius", 0, p.radius);
+    }
+    bool hasText = t && t->enabled;
+    flag("hasText", hasText, p.hasText);
+    if (hasText) {
+      if (!p.spansValid || p.spansRich != t->richText || p.spansOf != t->text) {
+        std::string spans = spansJson(*t);
+        if (isNew || spans != p.spans) props += ",\"spans\":" + spans;
+        p.spans = std::move(spans);
+        p.spansOf = t->text;
+        p.spansRich = t->richText;
+        p.spansValid = true;
+      } else if (isNew) {
+        props += ",\"spans\":" + p.spans;
+      }
+      f("fs", t->fontSize, p.fontSize);
+      str("color", css(t->color, p.colorOf, p.colorCss, p.colorCssValid), p.color);
+      str("align", t->align, p.align);
+      str("valign", t->valign, p.valign);
+      flag("bold", t->bold, p.bold);
+      flag("fitText", t->fit, p.fitText);
+      str("role", t->role, p.role);
+    } else {
+      // Kept blank, as an element without text is described.
+      p.spans.clear();
+      p.spansValid = false;
+      p.fontSize = 0;
+      p.color.clear();
+      p.align.clear();
+      p.valign.clear();
+      p.bold = p.fitText = false;
+      p.role.clear();
+    }
+    str("control", sel ? (p.input ? "input" : "button") : "", p.control);
+    str("label", sel ? std::string_view(sel->label) : "", p.label);
+    str("name", o.name(), p.name);
     if (!props.empty()) {
       begin("set", o.id());
       out += props + '}';
     }
-    if (isNew || n.kids != p.kids) {
-      begin("order", o.id());
-      out += ",\"kids\":[";
-      for (std::size_t i = 0; i < n.kids.size(); i++) out += (i ? "," : "") + std::to_string(n.kids[i]);
-      out += "]}";
+    if (isNew || kids_ != p.kids) {
+      order(o.id(), kids_);
+      p.kids = kids_;
     }
-    last_[o.id()] = std::move(n);
   }
   // Root order, then elements that are gone.
-  auto rootIt = last_.find(0);
-  if (rootIt == last_.end() || rootIt->second.kids != rootKids) {
-    begin("order", 0);
-    out += ",\"kids\":[";
-    for (std::size_t i = 0; i < rootKids.size(); i++) out += (i ? "," : "") + std::to_string(rootKids[i]);
-    out += "]}";
-    last_[0].kids = rootKids;
+  auto [rootIt, rootNew] = last_.try_emplace(0);
+  if (rootNew || rootIt->second.kids != rootKids_) {
+    order(0, rootKids_);
+    rootIt->second.kids = rootKids_;
   }
-  seen.insert(0);
-  for (auto it = last_.begin(); it != last_.end();) {
-    if (!seen.count(it->first)) {
-      begin("del", it->first);
-      out += '}';
-      it = last_.erase(it);
-    } else {
-      ++it;
+  rootIt->second.pass = pass_;
+  if (last_.size() != visited + 1) {
+    for (auto it = last_.begin(); it != last_.end();) {
+      if (it->second.pass != pass_) {
+        begin("del", it->first);
+        out += '}';
+        it = last_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
   if (!out.empty()) out += ']';

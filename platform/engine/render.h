@@ -9,6 +9,7 @@
 //   {"op":"set","id":N, <changed properties>}       see Node below
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,19 @@ struct Node {
   std::string label;
   bool blocks = true;
   std::vector<std::uint32_t> kids;
+
+  // What the diff keeps to skip work on unchanged objects: the drawn
+  // components (found again only when the object gains one), the sources
+  // of the built strings, and the last diff that saw the element.
+  std::size_t components = SIZE_MAX;
+  std::uint32_t body = 0, group = 0, image = 0, text = 0, selectable = 0;
+  bool scroll = false, input = false;
+  Color bgOf, colorOf;
+  std::string bgCss, colorCss;
+  bool bgCssValid = false, colorCssValid = false;
+  std::string spansOf;
+  bool spansRich = false, spansValid = false;
+  std::uint64_t pass = 0;
 };
 
 class Renderer {
@@ -52,7 +66,17 @@ class Renderer {
   std::size_t elementCount() const { return last_.size(); }
 
  private:
+  struct Item {
+    const GameObject* o;
+    std::uint32_t parent;
+    Vec2 parentSize;
+  };
   std::unordered_map<std::uint32_t, Node> last_;
+  std::uint64_t pass_ = 0;
+  // Reused between calls, so that an idle frame allocates nothing.
+  std::vector<Item> stack_;
+  std::vector<std::uint32_t> kids_, rootKids_;
+  std::string props_;
 };
 
 std::string cssColor(const Color& c);

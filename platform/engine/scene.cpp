@@ -171,6 +171,7 @@ void Scene::registerComponent(Component* c, GameObject* owner, const TypeInfo& t
   c->object_ = owner->id_;
   c->type_ = &type;
   components_.push_back(c);
+  treeVersion++;
 }
 
 Component* Scene::attach(GameObject* owner, std::unique_ptr<Component> c, const TypeInfo& type) {
@@ -238,7 +239,20 @@ static void collectFrom(const Scene& s, const GameObject& o, std::vector<std::ui
     if (GameObject* ch = o.child(i)) collectFrom(s, *ch, out);
 }
 
-void Scene::collectActive(std::vector<std::uint32_t>& out) const { collectFrom(*this, root(), out); }
+void Scene::collectActive(std::vector<std::uint32_t>& out) const {
+  const auto& active = activeComponents();
+  out.insert(out.end(), active.begin(), active.end());
+}
+
+const std::vector<std::uint32_t>& Scene::activeComponents() const {
+  if (!activeValid_ || activeVersion_ != treeVersion) {
+    active_.clear();
+    collectFrom(*this, root(), active_);
+    activeVersion_ = treeVersion;
+    activeValid_ = true;
+  }
+  return active_;
+}
 
 void Scene::destroy(GameObject* o) {
   if (!o || o->destroyed_) return;

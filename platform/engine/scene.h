@@ -177,9 +177,13 @@ class Scene {
   // Runs awake on every component of the subtree that is active and not yet awoken.
   void awakeSubtree(GameObject* object);
   void collectActive(std::vector<std::uint32_t>& out) const;  // component ids, tree order
+  // The same list, kept until the tree changes.
+  const std::vector<std::uint32_t>& activeComponents() const;
 
   Vec2 canvasSize{360, 640};
-  std::uint64_t treeVersion = 0;  // bumped on every structural change
+  // Bumped on every structural change: objects made, moved, shown, hidden or
+  // destroyed, components added.
+  std::uint64_t treeVersion = 0;
 
  private:
   friend class GameObject;
@@ -187,6 +191,9 @@ class Scene {
   std::vector<Component*> components_;
   std::vector<std::uint32_t> pendingDestroy_;
   std::uint32_t rootId_ = 0, prefabsId_ = 0;
+  mutable std::vector<std::uint32_t> active_;
+  mutable std::uint64_t activeVersion_ = 0;
+  mutable bool activeValid_ = false;
   void unregister(GameObject* object);
   GameObject* copyTree(const GameObject& src, GameObject* parent,
                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& objMap,

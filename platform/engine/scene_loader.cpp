@@ -143,6 +143,7 @@ struct Loader {
 
 std::string Engine::loadScene(const std::string& text) {
   scene_ = std::make_unique<Scene>();
+  bodiesValid_ = false;
   renderer_->reset();
   scheduler_.clear();  // the new scene's components take the old ones' ids
   services_.clearPending();
