@@ -102,7 +102,9 @@ void BM_FrameIdle(benchmark::State& s) {
   h->frames(10);
   const int presents = h->backend.presents;
   for (auto _ : s) h->engine->frame(h->options.step);
-  s.counters["presents"] = double(h->backend.presents - presents);  // 0: the page at rest draws nothing
+  // Drawn frames per frame: 0, the page at rest sends nothing.
+  s.counters["presents"] =
+      benchmark::Counter(double(h->backend.presents - presents), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameIdle);
 
@@ -123,11 +125,15 @@ void BM_FrameSpinning(benchmark::State& s) {
   if (!body || gs->spinBottle != "rotate") std::abort();
   h->frames(10);
   h->engine->clearLog();
+  const int presents = h->backend.presents;
   for (auto _ : s) {
     // Spun again before it rests, so that it never stops.
     if (std::fabs(body->angularVelocity) < 100) body->setAngularVelocity(-1500);
     h->engine->frame(h->options.step);
   }
+  // 1: the turning bottle is drawn every frame.
+  s.counters["presents"] =
+      benchmark::Counter(double(h->backend.presents - presents), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameSpinning);
 
