@@ -254,6 +254,11 @@ target_link_options(clinko PRIVATE
   -sEXPORTED_FUNCTIONS=${CLINKO_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=[]
   -sINCOMING_MODULE_JS_API=[instantiateWasm,onAbort,print,printErr])
+# Function names in the wasm, for the browser's profiler (bench/web_perf.mjs --dist).
+option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
+if(CLINKO_WEB_PROFILING)
+  target_link_options(clinko PRIVATE --profiling-funcs)
+endif()
 
 # The dist folder, brought up to date on every build, once the module is linked.
 add_custom_target(clinko_web_files ALL

@@ -778,6 +778,16 @@
     }
   }
 
+  // The engine's log goes to the console after the frame that wrote it, so
+  // that a busy frame does not also wait on the console.
+  const logLines = [];
+  function log(line) {
+    if (!logLines.length) setTimeout(() => {
+      for (const l of logLines.splice(0)) console.log(l);
+    }, 0);
+    logLines.push(line);
+  }
+
   // ---- what the engine calls ----
 
   const bridge = {
@@ -813,7 +823,7 @@
       keyboard.value = text;
     },
     keyboardVisible: () => document.activeElement === keyboard || frames <= keyboardClosedAt + 1,
-    log: (line) => console.log(line),
+    log,
     prefsLoad: () => {
       try {
         return window.localStorage.getItem(PREFS_KEY);

@@ -10,12 +10,17 @@
 // memory taken with malloc, which the C++ side frees. Null stands for "none".
 
 // clang-format off
+// The browser's own encoder: a content file is over 100 KB, which the
+// runtime's character-by-character copy takes tens of milliseconds over on a
+// slow phone.
 EM_JS(char*, clinko_js_string, (const char* what, const char* arg), {
   var t = Module['bridge'][UTF8ToString(what)](UTF8ToString(arg));
   if (typeof t !== 'string') return 0;
-  var n = lengthBytesUTF8(t) + 1;
-  var p = _malloc(n);
-  stringToUTF8(t, p, n);
+  var bytes = new TextEncoder().encode(t);
+  var p = _malloc(bytes.length + 1);
+  if (!p) return 0;
+  HEAPU8.set(bytes, p);
+  HEAPU8[p + bytes.length] = 0;
   return p;
 });
 
