@@ -831,6 +831,14 @@
         return null;
       }
     },
+    prefsSetAside: () => {
+      try {
+        const text = window.localStorage.getItem(PREFS_KEY);
+        if (text !== null) window.localStorage.setItem(PREFS_KEY + '.broken', text);
+      } catch (e) {
+        // blocked, or full: the next save overwrites it
+      }
+    },
     prefsSave: (text) => {
       try {
         window.localStorage.setItem(PREFS_KEY, text);

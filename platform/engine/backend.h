@@ -39,6 +39,9 @@ struct Backend {
   // store could not be written (the engine then keeps it in memory only).
   virtual std::optional<std::string> prefsLoad() = 0;
   virtual bool prefsSave(const std::string& text) = 0;
+  // Keeps an unreadable store beside the new one (a file "<store>.broken",
+  // a second localStorage key) instead of letting the next save overwrite it.
+  virtual void prefsSetAside() {}
 
   // Changes of the drawn scene since the last frame, as JSON ops (render.h).
   virtual void present(const std::string& ops) = 0;

@@ -188,7 +188,8 @@ Prefs::Prefs(Backend& b) : b_(b) {
   auto text = b_.prefsLoad();
   if (text && !parse(*text, values_)) {
     values_.clear();
-    b_.log("preference store unreadable; starting with an empty one");
+    b_.prefsSetAside();
+    b_.log("preference store unreadable; set aside, starting with an empty one");
   }
 }
 

@@ -52,6 +52,12 @@ std::optional<std::string> NativeBackend::prefsLoad() {
   return text;
 }
 
+void NativeBackend::prefsSetAside() {
+  if (prefsFile.empty()) return;
+  std::error_code ec;
+  std::filesystem::rename(prefsFile, prefsFile.string() + ".broken", ec);  // replaces an older one
+}
+
 bool NativeBackend::prefsSave(const std::string& text) {
   if (!prefsWritable) return false;
   if (prefsFile.empty()) {

@@ -37,6 +37,7 @@ class NativeBackend : public Backend {
   void log(const std::string& line) override;
   std::optional<std::string> prefsLoad() override;
   bool prefsSave(const std::string& text) override;
+  void prefsSetAside() override;
   void present(const std::string& ops) override {
     lastOps = ops;
     presents++;

@@ -94,6 +94,7 @@ void WebBackend::log(const std::string& line) { jsCall("log", line); }
 
 std::optional<std::string> WebBackend::prefsLoad() { return jsString("prefsLoad"); }
 bool WebBackend::prefsSave(const std::string& t) { return jsCall("prefsSave", t) != 0; }
+void WebBackend::prefsSetAside() { jsCall("prefsSetAside"); }
 
 void WebBackend::present(const std::string& ops) { jsCall("present", ops); }
 

@@ -32,6 +32,7 @@ class WebBackend : public Backend {
 
   std::optional<std::string> prefsLoad() override;
   bool prefsSave(const std::string& text) override;
+  void prefsSetAside() override;
 
   void present(const std::string& ops) override;
 

@@ -795,6 +795,13 @@ TEST_F(EnginePrefs, InterruptedWriteLeavesOldOrNewAndBrokenFilesAreNotTrusted) {
     EXPECT_EQ(e.prefs().getInt("a", 0), c.expectA);
     EXPECT_EQ(e.prefs().hasKey("b"), c.expectA != 0) << "all or nothing";
     EXPECT_EQ(b.lines.size(), c.logged ? 1u : 0u);
+    // An unreadable store is kept beside the new one, as it was.
+    const fs::path aside = file.string() + ".broken";
+    EXPECT_EQ(fs::exists(aside), c.logged);
+    if (c.logged) {
+      EXPECT_FALSE(fs::exists(file));
+      fs::remove(aside);
+    }
     // The store keeps working and the next start reads what was written.
     e.prefs().setInt("a", 5);
     EXPECT_TRUE(e.prefs().persistent());

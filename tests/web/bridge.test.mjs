@@ -253,6 +253,16 @@ test('preferences live in localStorage; a store that refuses writes is reported'
   } finally {
     await app.close();
   }
+  // A store the engine cannot read is kept under a key of its own, and the
+  // app starts with an empty one.
+  const broken = await openApp(suite, {init: [(t) => localStorage.setItem('clinko.prefs', t), 'clinko-prefs 1\na=1']});
+  try {
+    const kept = await broken.page.evaluate(() => localStorage.getItem('clinko.prefs.broken'));
+    assert.equal(kept, 'clinko-prefs 1\na=1');
+    assert.deepEqual(broken.errors, []);
+  } finally {
+    await broken.close();
+  }
   const init = () => {
     Storage.prototype.setItem = () => {
       throw new DOMException('full', 'QuotaExceededError');
