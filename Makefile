@@ -34,7 +34,7 @@ web:
 	cmake --build --preset web -j$(JOBS)
 
 test-web: web native
-	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
+	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
 	node --test --test-concurrency=1 tests/web/
 
 # What a phone downloads before the first card, against the gzip budget.
@@ -44,7 +44,7 @@ size: web
 
 # README pictures of the real page, in docs/screenshots/.
 screenshots: web
-	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
+	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
 	node tests/web/screenshots.mjs
 
 bench: release
@@ -56,7 +56,7 @@ bench: release
 BENCH_WEB_ARGS ?=
 .PHONY: bench-web
 bench-web: web release
-	@test -d node_modules/playwright-core || npm install --no-audit --no-fund
+	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
 	node bench/web_perf.mjs $(BENCH_WEB_ARGS)
 
 # Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a copy of its

@@ -650,7 +650,12 @@
   keyboard.addEventListener('blur', () => {
     keyboardClosedAt = frames;
   });
-  document.body.appendChild(keyboard);
+  // In a landmark of its own, like everything else on the page.
+  const keyboardRegion = document.createElement('div');
+  keyboardRegion.setAttribute('role', 'region');
+  keyboardRegion.setAttribute('aria-label', TEXT.entry);
+  keyboardRegion.appendChild(keyboard);
+  document.body.appendChild(keyboardRegion);
 
   // ---- alerts ----
 
@@ -687,7 +692,8 @@
     p.id = id + '-message';
     p.textContent = message;
     box.appendChild(p);
-    box.setAttribute('aria-describedby', p.id);
+    // A dialog without a title is named by its message.
+    box.setAttribute(title ? 'aria-describedby' : 'aria-labelledby', p.id);
     const ok = document.createElement('button');
     ok.type = 'button';
     ok.textContent = TEXT.ok;

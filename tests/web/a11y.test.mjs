@@ -101,18 +101,15 @@ async function startGame(page) {
 
 const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
 
-// Faults of the app that the audit finds today, each by rule and element:
-// listed here so that anything else still fails the audit, and checked below
-// as work to do.
-const KNOWN = [
+// Faults the audit once found, each checked again where it showed.
+const FOUND = [
   {rule: 'aria-dialog-name', on: (t) => t === '.alert', screen: 'launch',
-    why: 'the launch alert (role=dialog, no title) has no accessible name: aria-labelledby is only set from a title'},
+    what: 'the launch alert (a dialog without a title) is named by its message'},
   {rule: 'aria-input-field-name', on: (t) => /data-object="NameField"/.test(t), screen: 'roster',
-    why: 'the roster\'s name fields (role=textbox) have no accessible name'},
+    what: 'the roster\'s name fields have a name'},
   {rule: 'region', on: (t) => t === '#keyboard', screen: 'roster',
-    why: 'the text entry field #keyboard sits outside every landmark (after main#stage)'},
+    what: 'the text entry field is inside a landmark'},
 ];
-const isKnown = (v) => KNOWN.some((k) => k.rule === v.rule && k.on(v.target));
 
 function runAxe(page, rules) {
   return page.evaluate(async ([tags, only]) => {
@@ -172,7 +169,7 @@ async function contrastOverPictures(page, targets) {
 // element covers (a panel over the card) is not seen, so not measured.
 async function audit(page, screen) {
   const {violations, incomplete} = await runAxe(page);
-  const faults = violations.filter((v) => !isKnown(v)).map((v) => `${screen}: ${v.rule} on ${v.target}: ${v.summary}`);
+  const faults = violations.map((v) => `${screen}: ${v.rule} on ${v.target}: ${v.summary}`);
   const open = incomplete.filter((n) => n.rule === 'color-contrast' && n.data && n.data.messageKey !== 'bgOverlap');
   const ratios = open.length ? await contrastOverPictures(page, open.map((n) => n.target)) : [];
   open.forEach((n, i) => {
@@ -249,13 +246,13 @@ for (const run of AUDITS) {
   });
 }
 
-// The known faults, each where it shows; a todo until the app is fixed.
+// The faults found once, each where it showed.
 const REACH = {
   launch: (page) => page.locator('[role="dialog"]').waitFor(),
   roster: (page) => passLaunch(page),
 };
-for (const k of KNOWN) {
-  test(`no ${k.rule} fault on the ${k.screen} screen`, {todo: k.why}, async () => {
+for (const k of FOUND) {
+  test(`${k.what} (${k.rule}, ${k.screen} screen)`, async () => {
     const app = await openApp(suite, {...PHONE, init: initScript(AXE)});
     try {
       await REACH[k.screen](app.page);

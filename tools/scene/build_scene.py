@@ -123,7 +123,7 @@ row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "
           [image(CARD, radius=16)], [
     obj("Placeholder", at(0, 0, 0, 0, 1, 1), [text("", 1)]),
     obj("NameText", fill(64, 0, 64, 0), [text("", 20, WHITE, align="left"), {"type": "textScript", "placeHolder": "rowHint"}]),
-    obj("NameField", fill(64, 0, 64, 0), [image("#00000000"), {"type": "TextFieldScript"}], [
+    obj("NameField", fill(64, 0, 64, 0), [image("#00000000"), {"type": "TextFieldScript"}, tr("a11y_name")], [
         obj("Hint", fill(), [text("", 18, MUTED, align="left"), group(1, False), {"type": "placeholderTranslation"}], id="rowHint"),
     ]),
     obj("RemoveButton", at(0, 0.5, 6, 0, 52, 52, 0, 0.5), [image("#00000000"), button(label="a11y_remove"), tr("a11y_remove")],
