@@ -8,6 +8,7 @@
 #include "Scripts/LabelComponents.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
+#include "Scripts/bottleHint.h"
 #include "Scripts/textScript.h"
 #include "Scripts/translatedLabel.h"
 #include "_ads/Advertisements.h"
@@ -31,4 +32,5 @@ void registerGameTypes() {
   registerAdvertisements();
   registerForceLandscape();
   registerTranslatedLabel();
+  registerBottleHint();
 }

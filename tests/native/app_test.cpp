@@ -87,3 +87,33 @@ TEST(App, TypingARuleKeepsTheRosterNames) {
   a.h->tap("StartButton");
   EXPECT_EQ(a.gs->playersName, (std::vector<std::string>{"Ana", "Ben"}));
 }
+
+// The line under the bottle follows the bottle: what to do while it waits,
+// while it turns, and nothing once its card shows or the game is left.
+TEST(App, BottleHintTellsTheTableWhatToDo) {
+  for (const char* lang : {"en-US", "fr-FR"}) {
+    SCOPED_TRACE(lang);
+    App a(lang);
+    a.h->tap("AcceptButton");
+    a.h->tap("StartButton");
+    ASSERT_TRUE(a.h->tap("Category1Button"));
+    const std::string spin = lang[0] == 'e' ? "Tap to spin" : "Touche pour faire tourner";
+    const std::string stop = lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s'arrête";
+    EXPECT_EQ(a.h->text("BottleHint")->text, "");
+    // Cards until a bottle waits for its spin.
+    for (int i = 0; i < 200 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) {
+      if (a.h->alpha("NextPlayer") > 0) a.h->tap("NextPlayerClose");
+      else a.h->tap("TapArea");
+      a.h->frames(1);
+    }
+    ASSERT_EQ(a.gs->spinBottle, "yes");
+    EXPECT_EQ(a.h->text("BottleHint")->text, spin);
+    a.h->tap("TapArea");
+    a.h->frames(1);
+    EXPECT_EQ(a.h->text("BottleHint")->text, stop);
+    for (int i = 0; i < 600 && a.gs->spinBottle == "rotate"; i++) a.h->frames(5);
+    ASSERT_EQ(a.gs->spinBottle, "no");
+    a.h->frames(1);
+    EXPECT_EQ(a.h->text("BottleHint")->text, "");
+  }
+}

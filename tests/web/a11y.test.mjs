@@ -168,6 +168,10 @@ async function contrastOverPictures(page, targets) {
 // and the contrast of the text axe could not decide. Text that another
 // element covers (a panel over the card) is not seen, so not measured.
 async function audit(page, screen) {
+  // What is measured is the screen at rest: no animation running (the
+  // alert's entrance) and two frames drawn since the last change.
+  await page.waitForFunction(() => document.getAnimations().length === 0);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const {violations, incomplete} = await runAxe(page);
   const faults = violations.map((v) => `${screen}: ${v.rule} on ${v.target}: ${v.summary}`);
   const open = incomplete.filter((n) => n.rule === 'color-contrast' && n.data && n.data.messageKey !== 'bgOverlap');

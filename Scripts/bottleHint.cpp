@@ -1,0 +1,24 @@
+#include "Scripts/bottleHint.h"
+
+#include "Scripts/GameScript.h"
+#include "Scripts/ReturnJSON.h"
+#include "platform/engine/registry_json.h"
+#include "platform/engine/widgets.h"
+
+void bottleHint::update() {
+  auto* text = label.get();
+  if (!text) return;
+  const GameScript* g = game.get();
+  const char* key = nullptr;
+  if (g && GameScript::inGame) {
+    if (g->spinBottle == "yes") key = "tap_to_spin";
+    else if (g->spinBottle == "rotate") key = "tap_to_stop";
+  }
+  // Looked up only when the state changes: the label keeps its text otherwise.
+  std::string want = key ? ReturnJSON::getTranslationForKey(key) : "";
+  if (text->text != want) text->text = want;
+}
+
+void registerBottleHint() {
+  eng::TypeBuilder<bottleHint>("bottleHint").field<&bottleHint::game>("game").field<&bottleHint::label>("label");
+}
