@@ -15,8 +15,9 @@ void bottleHint::update() {
     else if (g->spinBottle == "rotate") key = "tap_to_stop";
   }
   // Looked up only when the state changes: the label keeps its text otherwise.
-  std::string want = key ? ReturnJSON::getTranslationForKey(key) : "";
-  if (text->text != want) text->text = want;
+  if (key == shownKey_) return;
+  shownKey_ = key;
+  text->text = key ? ReturnJSON::getTranslationForKey(key) : "";
 }
 
 void registerBottleHint() {

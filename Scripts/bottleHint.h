@@ -15,6 +15,9 @@ class bottleHint : public eng::Component {
   eng::Ref<GameScript> game;
   eng::Ref<eng::Text> label;
   void update() override;
+
+ private:
+  const char* shownKey_ = nullptr;  // the key whose text the label shows, or none
 };
 
 void registerBottleHint();

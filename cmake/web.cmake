@@ -9,7 +9,8 @@
 #    them), bridge.js and style.css under names with a hash of their content
 #    (clinko.3fa9c2d1.wasm), which a server may let browsers keep for good;
 #  - index.html from the web/index.html template, naming those files;
-#  - the data, and data/files.json, the list of data files the page may fetch;
+#  - the data, with its list written into index.html (the files the page
+#    may fetch) and start.<hash>.json, what the page needs before main;
 #  - the web app manifest and its icons;
 #  - sw.js, the service worker, with the list of every file above and a
 #    version made of their content, so that any change in them makes a new
@@ -62,7 +63,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(${var} "${rel}" PARENT_SCOPE)
   endfunction()
 
-  # The data.
+  # The data. What every start needs goes into the start file below, not
+  # into data/, so that nothing is downloaded twice.
+  set(start_names scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
   # The demonstration scene of the browser tests is small; it ships with every build.
   list(APPEND data_files "${CLINKO_SRC}/tests/fixtures/demo_scene.json")
@@ -70,18 +73,19 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(names "")
   foreach(f IN LISTS data_files)
     get_filename_component(n "${f}" NAME)
+    get_filename_component(stem "${f}" NAME_WLE)
+    if(stem IN_LIST start_names)
+      continue()
+    endif()
     clinko_put("${f}" "data/${n}")
-    list(APPEND names "\"${n}\"")
+    list(APPEND names "${n}")
   endforeach()
   foreach(f IN LISTS pictures)
     get_filename_component(n "${f}" NAME)
     clinko_put("${f}" "data/pictures/${n}")
   endforeach()
   list(SORT names)
-  list(JOIN names "," joined)
-  clinko_write("data/files.json" "[${joined}]\n")
   list(JOIN names " " CLINKO_DATA_FILES)
-  string(REPLACE "\"" "" CLINKO_DATA_FILES "${CLINKO_DATA_FILES}")
 
   # What every start needs before the first frame, in one file that the page
   # preloads beside the wasm: a JSON object of texts by resource name. The
@@ -89,7 +93,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # only read when a game starts.
   set(start "{")
   set(sep "")
-  foreach(n scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
+  foreach(n IN LISTS start_names)
     file(GLOB one LIST_DIRECTORIES false "${CLINKO_SRC}/data/${n}.json" "${CLINKO_SRC}/data/${n}.txt")
     if(NOT one)
       message(FATAL_ERROR "web.cmake: data/${n} is missing")

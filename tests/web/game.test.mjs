@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {ROOT, bridgeView, keyboardFocused, object, openApp, shownOpacity, swipe, tap, webSuite} from './helpers.mjs';
+import {ROOT, bridgeView, keyboardFocused, object, openApp, pinSeed, shownOpacity, swipe, tap, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -14,18 +14,6 @@ const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isM
 const TOUCH = {touch: true};
 const PORTRAIT = 0, LEFT = 1;
 const CARD_TITLES = ['card_rule', 'card_never_have_i_ever_name', 'card_bottle_name', 'card_action', 'added_rules'];
-
-// The engine's seed, so that a failing game can be played again card for card.
-function pinSeed(seed) {
-  const real = crypto.getRandomValues.bind(crypto);
-  crypto.getRandomValues = (a) => {
-    if (a instanceof Uint32Array && a.length === 1) {
-      a[0] = seed;
-      return a;
-    }
-    return real(a);
-  };
-}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

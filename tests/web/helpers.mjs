@@ -35,7 +35,21 @@ export function wasmName(dir = DIST) {
   return name || null;
 }
 
-function freePort() {
+// The engine's seed, so that a game can be played again card for card: an
+// init script (page.addInitScript(pinSeed, seed)), run before the page's own.
+export function pinSeed(seed) {
+  const real = crypto.getRandomValues.bind(crypto);
+  crypto.getRandomValues = (a) => {
+    if (a instanceof Uint32Array && a.length === 1) {
+      a[0] = seed;
+      return a;
+    }
+    return real(a);
+  };
+}
+
+// A port nothing listens on, for a server of our own.
+export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
     s.unref();
@@ -47,7 +61,8 @@ function freePort() {
   });
 }
 
-async function answers(url, timeoutMs) {
+// Whether `url` answers 200 within `timeoutMs`.
+export async function answers(url, timeoutMs) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     try {

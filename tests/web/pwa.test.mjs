@@ -96,7 +96,9 @@ test('the page loads hashed files of the build, and each twin holds its file com
 
   const compressible = /\.(html|js|css|json|txt|svg|wasm|webmanifest)$/;
   const files = fs.readdirSync(DIST, {recursive: true}).filter((f) => compressible.test(f));
-  assert.ok(files.length > 30, `${files.length} files`);
+  // Every text and code file the page names, and then some (pictures, data).
+  for (const n of named.filter((x) => compressible.test(x))) assert.ok(files.includes(n), n);
+  assert.ok(files.length > 25, `${files.length} files`);
   for (const f of files) {
     const raw = fs.readFileSync(path.join(DIST, f));
     assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(DIST, f + '.gz'))).equals(raw), f + '.gz');
@@ -119,7 +121,7 @@ test('after one visit the game starts and plays with the network off', async () 
     await waitForStart(page);
     const {version, files} = workerBuild(DIST);
     assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
-    for (const need of ['index.html', 'manifest.webmanifest', 'icons/icon-512.png', 'data/files.json',
+    for (const need of ['index.html', 'manifest.webmanifest', 'icons/icon-512.png', 'data/Json_ENG.json',
       'data/Json_FR.json', 'data/demo_scene.json', 'data/pictures/logo.svg']) {
       assert.ok(files.includes(need), need);
     }

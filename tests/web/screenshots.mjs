@@ -5,22 +5,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, launchBrowser, nextFrames, object, startServer, tap} from './helpers.mjs';
+import {ROOT, launchBrowser, nextFrames, object, pinSeed, startServer, tap} from './helpers.mjs';
 
 const OUT = path.join(ROOT, 'docs/screenshots');
 const TOUCH = {touch: true};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function pinSeed(seed) {
-  const real = crypto.getRandomValues.bind(crypto);
-  crypto.getRandomValues = (a) => {
-    if (a instanceof Uint32Array && a.length === 1) {
-      a[0] = seed;
-      return a;
-    }
-    return real(a);
-  };
-}
 
 // What the player sees of an object, 0 when it is not on the page.
 function seen(page, name) {
