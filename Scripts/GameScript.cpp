@@ -93,7 +93,7 @@ void GameScript::StartTheGame() {
   if (titleIcon) titleIcon->alpha = 0;
   if (endGamePanel) endGamePanel->blocksInput = false;
 
-  auto decks = ReturnJSON::ReadingJSon(eng::device().isFrench() ? "Json_FR" : "Json_ENG");
+  auto decks = ReturnJSON::ReadingJSon(ReturnJSON::contentFile());
   if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
     // No deck: the game does not start and the player stays where they were.
     inGame = false;

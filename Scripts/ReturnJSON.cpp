@@ -8,6 +8,18 @@ std::shared_ptr<const DeckList> ReturnJSON::data = std::make_shared<DeckList>();
 std::string ReturnJSON::translationString;
 std::string ReturnJSON::language;
 std::map<std::string, std::string> ReturnJSON::current, ReturnJSON::english;
+std::string ReturnJSON::readText;
+DeckList ReturnJSON::readDecks;
+
+std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
+
+void ReturnJSON::Prepare(const std::string& locationOfFile) {
+  auto text = eng::device().loadText(locationOfFile);
+  if (text && *text != readText) {
+    read(*text, readDecks);
+    readText = std::move(*text);
+  }
+}
 
 std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locationOfFile) {
   auto text = eng::device().loadText(locationOfFile);
@@ -28,12 +40,21 @@ static GameCategory::List readList(const nlohmann::json& deck, const char* name)
 void ReturnJSON::ProcessJSON(const std::string& jsonString) {
   auto fresh = std::make_shared<DeckList>();
   data = fresh;
+  if (jsonString != readText) {
+    read(jsonString, readDecks);
+    readText = jsonString;
+  }
+  *fresh = readDecks;
+}
+
+void ReturnJSON::read(const std::string& text, DeckList& out) {
+  out.clear();
   // Parsed without exceptions so that the web build behaves the same.
-  nlohmann::json doc = nlohmann::json::parse(jsonString, nullptr, false);
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_array()) return;
   for (auto& deck : doc) {
     if (!deck.is_object()) {
-      fresh->clear();  // not a list of decks: no deck at all
+      out.clear();  // not a list of decks: no deck at all
       return;
     }
     GameCategory c;
@@ -41,7 +62,7 @@ void ReturnJSON::ProcessJSON(const std::string& jsonString) {
     c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
     c.Rule = readList(deck, "Rule");
     c.Action = readList(deck, "Action");
-    fresh->push_back(std::move(c));
+    out.push_back(std::move(c));
   }
 }
 

@@ -22,6 +22,12 @@ class ReturnJSON {
   // Returns nullptr when the resource is missing (data is then untouched);
   // text that is not a list of decks leaves data as a new empty list.
   static std::shared_ptr<const DeckList> ReadingJSon(const std::string& locationOfFile);
+  // Reads the content file ahead of a game, at a quiet moment, so that the
+  // game's start only copies its decks. What a load returns is the same:
+  // the decks of the text it is given, in a new list every time.
+  static void Prepare(const std::string& locationOfFile);
+  // The content file of the device's language.
+  static std::string contentFile();
 
   // Loads the translation table once and picks the language from the device.
   static void ReadingTranslationJson(const std::string& locationOfFile);
@@ -37,4 +43,8 @@ class ReturnJSON {
   static std::string language;
   // Parsed once at load: the lookup reads these instead of parsing again.
   static std::map<std::string, std::string> current, english;
+  // The decks of the last text read, for the next load of the same text.
+  static std::string readText;
+  static DeckList readDecks;
+  static void read(const std::string& text, DeckList& out);
 };

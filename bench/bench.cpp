@@ -93,6 +93,29 @@ void BM_WholeGame(benchmark::State& s) {
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMicrosecond);
 
+// Start-up: the scene file read into objects with every awake hook run,
+// and the first drawn frame, which builds the ops of every element.
+void BM_SceneLoad(benchmark::State& s) {
+  auto h = app();
+  std::string text = *h->backend.loadText("scene");
+  for (auto _ : s) {
+    if (!h->engine->loadScene(text).empty()) std::abort();
+  }
+}
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstFrame(benchmark::State& s) {
+  auto h = app(true);
+  std::string text = *h->backend.loadText("scene");
+  for (auto _ : s) {
+    s.PauseTiming();
+    if (!h->engine->loadScene(text).empty()) std::abort();
+    s.ResumeTiming();
+    h->engine->frame(h->options.step);
+  }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMicrosecond);
+
 // The frames below draw, as the page does: the renderer builds the ops and
 // the backend gets them. The native backend only keeps a copy of the last
 // ops, so what is measured is the engine's own work.

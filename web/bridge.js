@@ -104,6 +104,17 @@
     texts.set(name, await (await fetchOk('data/' + files.get(name))).text());
   }
 
+  let contentIn = null;  // the content file's fetch
+
+  // Once the game runs and its cards are in, the engine reads them in a task
+  // of its own, well before a player can reach a deck.
+  function prepareContent() {
+    if (!contentIn) return;
+    contentIn.then(() => setTimeout(() => {
+      if (running) guard(() => M._clk_prepare_content());
+    }, 100), () => {});
+  }
+
   function preload() {
     const link = document.getElementById('clinko-start');
     const start = (async () => {
@@ -114,7 +125,10 @@
       // Another scene (tests, ?scene=) comes on its own.
       if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName) && files.has(sceneName)) await fetchText(sceneName);
     })();
-    if (files.has(contentName)) fetchText(contentName).catch((e) => console.warn('Clinko:', e.message));
+    if (files.has(contentName)) {
+      contentIn = fetchText(contentName);
+      contentIn.catch((e) => console.warn('Clinko:', e.message));
+    }
     return start;
   }
 
@@ -480,30 +494,41 @@
     if (n.fitText || 'fitText' in op) fitDirty.add(n);
   }
 
-  // Shrinks a label's font step by step until its text fits the box, down
-  // to 40% of its own size. Every label takes its step before any is
-  // measured again, so that a frame costs one layout per step, not one per
-  // label.
+  // Shrinks a label's font until its text fits the box: the largest of the
+  // sizes 100%, 95%, ... 40% of its own that fits, or 40%. The sizes are
+  // tried by halving the range, every label at the same time, so that a
+  // frame costs at most five layouts whatever the number of labels.
+  const FIT_STEPS = 12;  // 40% is step 12, taken when nothing larger fits
+  const fitSize = (step) => Math.max(0.4, 1 - 0.05 * step);
   function fitLabels() {
     let left = [];
     for (const n of fitDirty) {
       if (!n.inner) continue;
+      n.txt.classList.remove('fitting');
       if (n.fitText && n.el.closest('.gone')) {
         fitLater.add(n);
         continue;
       }
       n.inner.style.fontSize = n.fs + 'px';
-      if (n.fitText) left.push({n, k: 1});
+      if (n.fitText) left.push({n, bad: -1, good: FIT_STEPS, at: 0});
     }
     fitDirty.clear();
     const overflows = ({n}) => n.inner.scrollHeight > n.txt.clientHeight + 0.5 || n.inner.scrollWidth > n.inner.clientWidth + 0.5;
+    const settle = (f, step) => {
+      f.at = step;
+      f.n.inner.style.fontSize = f.n.fs * fitSize(step) + 'px';
+    };
     while (left.length) {
-      left = left.filter(overflows);
-      for (const f of left) {
-        f.k = Math.max(0.4, f.k - 0.05);
-        f.n.inner.style.fontSize = f.n.fs * f.k + 'px';
-      }
-      left = left.filter((f) => f.k > 0.4);
+      // Measured all together, then all set to their next try.
+      const over = left.map(overflows);
+      left = left.filter((f, i) => {
+        if (over[i]) f.bad = f.at;
+        else f.good = f.at;
+        if (f.good - f.bad > 1) return true;
+        if (f.at !== f.good) settle(f, f.good);
+        return false;
+      });
+      for (const f of left) settle(f, (f.bad + f.good) >> 1);
     }
   }
 
@@ -530,7 +555,27 @@
         case 'set': opSet(op); break;
       }
     }
-    if (fitDirty.size) fitLabels();
+    if (fitDirty.size) fitSoon();
+  }
+
+  // A few labels (a card's text changing) are fitted in the frame. Many at
+  // once (the first screen, a panel that shows) cost the first layout of
+  // all they hold: that waits for a task of its own, after this frame, with
+  // the labels hidden until they fit.
+  const FIT_IN_FRAME = 4;
+  let fitQueued = false;
+  function fitSoon() {
+    if (fitDirty.size <= FIT_IN_FRAME && !fitQueued) {
+      fitLabels();
+      return;
+    }
+    for (const n of fitDirty) if (n.txt) n.txt.classList.add('fitting');
+    if (fitQueued) return;
+    fitQueued = true;
+    setTimeout(() => {
+      fitQueued = false;
+      fitLabels();
+    }, 0);
   }
 
   // ---- frames ----
@@ -662,9 +707,18 @@
   const alerts = [];
   let alertShown = false, alertCount = 0;
 
+  // The dialog is built in a task of its own, after the frame that asked
+  // for it; the stage stops taking input at once.
+  let alertQueued = false;
   function showAlert(title, message) {
     alerts.push([title, message]);
-    if (!alertShown) nextAlert();
+    stage.inert = true;
+    if (alertShown || alertQueued) return;
+    alertQueued = true;
+    setTimeout(() => {
+      alertQueued = false;
+      if (!alertShown) nextAlert();
+    }, 0);
   }
 
   function nextAlert() {
@@ -861,12 +915,26 @@
     },
     randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
     showFatal,
+    // Steps for about 10 ms per task, the page free in between; the next
+    // task comes at once (a message, which no timer clamping delays).
+    startSteps: () => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => guard(() => {
+        const t0 = performance.now();
+        let more;
+        do more = M._clk_start_step(); while (more && performance.now() - t0 < 10);
+        if (more) channel.port2.postMessage(0);
+        else channel.port1.close();
+      });
+      channel.port2.postMessage(0);
+    },
     started: () => {
       running = true;
       loading.hidden = true;
       sent = null;
       layout();
       requestAnimationFrame(tick);
+      prepareContent();
     },
     // For tests and debugging: the stage's current geometry.
     view: () => Object.assign({}, view, {requested, lockState, frames}),

@@ -1,12 +1,15 @@
 // The web app: the page's backend, the engine and the game meet here. main
-// loads the scene and returns; from then on the page drives everything
-// through the clk_* entry points (frames from requestAnimationFrame, input
-// from the browser's own event handlers).
+// starts building the scene and returns; the page calls clk_start_step in
+// tasks of their own until the scene is built (a slow phone must never be
+// kept busy long), and from then on drives everything through the other
+// clk_* entry points (frames from requestAnimationFrame, input from the
+// browser's own event handlers).
 #include <emscripten.h>
 
 #include <memory>
 #include <string>
 
+#include "Scripts/ReturnJSON.h"
 #include "Scripts/register.h"
 #include "platform/engine/engine.h"
 #include "platform/web/web_backend.h"
@@ -16,6 +19,8 @@ namespace {
 std::unique_ptr<eng::WebBackend> g_backend;
 std::unique_ptr<eng::Engine> g_engine;
 bool g_running = false;
+std::string g_sceneName;  // of the scene being built
+bool g_built = false;     // every object made and awake
 
 // Scene names chosen on the address bar are plain words.
 bool plainName(const std::string& n) {
@@ -46,12 +51,35 @@ int main() {
     g_backend->showFatal("The scene \"" + name + "\" is missing.");
     return 0;
   }
-  std::string error = g_engine->loadScene(*text);
-  if (!error.empty()) {
-    g_backend->log("scene " + name + ": " + error);
-    g_backend->showFatal("The scene could not be loaded: " + error);
-    return 0;
+  g_engine->beginScene(std::move(*text));
+  g_sceneName = name;
+  g_backend->startSteps();
+  return 0;
+}
+
+extern "C" {
+
+// One step of building the scene; 1 while more are left.
+EMSCRIPTEN_KEEPALIVE int clk_start_step() {
+  if (g_running || g_sceneName.empty()) return 0;
+  if (!g_built) {
+    if (g_engine->loadStep()) return 1;
+    const std::string& error = g_engine->loadError();
+    if (!error.empty()) {
+      g_backend->log("scene " + g_sceneName + ": " + error);
+      g_backend->showFatal("The scene could not be loaded: " + error);
+      g_sceneName.clear();
+      return 0;
+    }
+    g_built = true;
+    fitCanvas();
+    return 1;
   }
+  // The start hooks and the first updates run in a step of their own, so
+  // that the first drawn frame only draws.
+  g_engine->setRendering(false);
+  g_engine->frame(0);
+  g_engine->setRendering(true);
   // The menus are laid out for portrait: ask for it from the start, so that
   // a phone held sideways shows them upright. Straight to the backend, since
   // the engine would skip a request for the side the screen already shows,
@@ -63,7 +91,11 @@ int main() {
   return 0;
 }
 
-extern "C" {
+// Reads the cards of the device's language, once the page has them, in a
+// task of its own: a game's start then only copies them.
+EMSCRIPTEN_KEEPALIVE void clk_prepare_content() {
+  if (g_running) ReturnJSON::Prepare(ReturnJSON::contentFile());
+}
 
 EMSCRIPTEN_KEEPALIVE void clk_frame(double seconds) {
   if (g_running) g_engine->frame(float(seconds));

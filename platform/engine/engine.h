@@ -17,6 +17,7 @@ namespace eng {
 
 class Renderer;
 class Input;
+struct SceneBuild;
 
 struct Time {
   float timeScale = 1;
@@ -169,6 +170,13 @@ class Engine {
   // Builds the scene from scene-file text. On failure returns the message and
   // leaves the scene empty; on success runs every awake hook.
   std::string loadScene(const std::string& json);
+  // The same in steps, for a page that must never stay busy long: after
+  // beginScene, each loadStep does one part (the file's outline, one
+  // top-level object, the references, the awake hooks) and returns false
+  // once there is nothing left; loadError then holds the message or "".
+  void beginScene(std::string json);
+  bool loadStep();
+  const std::string& loadError() const;
 
   // One frame of `seconds` of real time: start hooks, physics, update hooks,
   // delayed steps, layout, end-of-frame destruction, then the drawn changes.
@@ -213,6 +221,10 @@ class Engine {
   Services services_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Input> input_;
+  struct SceneBuildDeleter {
+    void operator()(SceneBuild* b) const;
+  };
+  std::unique_ptr<SceneBuild, SceneBuildDeleter> build_;
   std::vector<std::string> log_;
   std::uint32_t rng_[4];
   float physicsAccumulator_ = 0;

@@ -14,12 +14,34 @@ namespace eng {
 
 namespace {
 
+// A number to two decimals, as short as it goes ("12", "0.5", "-3.25").
+// Written by hand: the C library's float formatting works in long double,
+// which the web build emulates in software, at a cost the first frame of a
+// slow phone felt.
 std::string num(float v) {
   char buf[32];
-  float r = std::round(v * 100.0f) / 100.0f;
-  if (r == 0) r = 0;  // no "-0"
-  std::snprintf(buf, sizeof buf, "%g", r);
-  return buf;
+  if (!std::isfinite(v) || std::fabs(v) >= 1e9f) {
+    std::snprintf(buf, sizeof buf, "%g", std::isfinite(v) ? v : 0.0f);
+    return buf;
+  }
+  long long n = std::llround(v * 100.0f);
+  char* p = buf + sizeof buf;
+  *--p = 0;
+  bool negative = n < 0;
+  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  unsigned cents = unsigned(u % 100);
+  u /= 100;
+  if (cents) {
+    if (cents % 10) *--p = char('0' + cents % 10);
+    *--p = char('0' + cents / 10);
+    *--p = '.';
+  }
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (negative) *--p = '-';  // never "-0": n is at least one cent
+  return p;
 }
 
 void jsonString(std::string& out, std::string_view s) {
@@ -107,6 +129,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
   std::unordered_set<std::uint32_t> fresh;
   pass_++;
   std::size_t visited = 0;
+  int hiddenBudget = frames_++ == 0 ? 0 : kHiddenPerFrame;
   auto begin = [&](const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
@@ -124,7 +147,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
   stack_.clear();
   const GameObject& root = s.root();
   for (std::size_t i = root.childCount(); i-- > 0;)
-    if (GameObject* c = root.child(i)) stack_.push_back({c, 0, s.canvasSize});
+    if (GameObject* c = root.child(i)) stack_.push_back({c, 0, s.canvasSize, false});
   rootKids_.clear();
   for (std::size_t i = 0; i < root.childCount(); i++)
     if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids_.push_back(c->id());
@@ -145,18 +168,35 @@ std::string Renderer::diff(const Scene& s, float blend) {
                    parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
     Vec2 pivotPos = anchorRef + r.pos;
 
-    // Active children: their order, and on the stack last first.
+    auto [slot, inserted] = last_.try_emplace(o.id());
+    Node& p = slot->second;
+    if (p.components != o.components().size()) {
+      p.components = o.components().size();
+      p.body = idOf<Rigidbody2D>(o);
+      p.group = idOf<PanelGroup>(o);
+      p.image = idOf<Image>(o);
+      p.text = idOf<Text>(o);
+      p.selectable = idOf<Selectable>(o);
+      p.scroll = o.get<ScrollView>() != nullptr;
+      p.input = p.selectable && dynamic_cast<InputField*>(s.component(p.selectable));
+    }
+    auto* group = static_cast<PanelGroup*>(s.component(p.group));
+    bool hidden = it.hidden || (group && group->alpha <= 0);
+
+    // Active children: their order, and on the stack last first. A hidden
+    // child the page has never had waits while the frame's budget is spent.
     kids_.clear();
     std::size_t base = stack_.size();
     for (std::size_t i = 0; i < o.childCount(); i++)
       if (GameObject* c = o.child(i); c && c->activeSelf()) {
+        if (hidden && !last_.count(c->id())) {
+          if (hiddenBudget <= 0) continue;
+          hiddenBudget--;
+        }
         kids_.push_back(c->id());
-        stack_.push_back({c, o.id(), size});
+        stack_.push_back({c, o.id(), size, hidden});
       }
     std::reverse(stack_.begin() + std::ptrdiff_t(base), stack_.end());
-
-    auto [slot, inserted] = last_.try_emplace(o.id());
-    Node& p = slot->second;
     bool moved = !inserted && p.parent != it.parent;
     bool isNew = inserted || moved || fresh.count(o.id());
     if (isNew)
@@ -170,7 +210,18 @@ std::string Renderer::diff(const Scene& s, float blend) {
       out += ",\"parent\":" + std::to_string(it.parent) + ",\"name\":";
       jsonString(out, o.name());
       out += '}';
-      p = Node{};  // a new element gets every property
+      // A new element gets every property; what the diff found of its
+      // components still holds.
+      Node blank;
+      blank.components = p.components;
+      blank.body = p.body;
+      blank.group = p.group;
+      blank.image = p.image;
+      blank.text = p.text;
+      blank.selectable = p.selectable;
+      blank.scroll = p.scroll;
+      blank.input = p.input;
+      p = std::move(blank);
     }
     p.parent = it.parent;
     p.pass = pass_;
@@ -193,19 +244,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
       b = a;
     };
 
-    // Components are only ever added to an object: the same count, the same ones.
-    if (p.components != o.components().size()) {
-      p.components = o.components().size();
-      p.body = idOf<Rigidbody2D>(o);
-      p.group = idOf<PanelGroup>(o);
-      p.image = idOf<Image>(o);
-      p.text = idOf<Text>(o);
-      p.selectable = idOf<Selectable>(o);
-      p.scroll = o.get<ScrollView>() != nullptr;
-      p.input = p.selectable && dynamic_cast<InputField*>(s.component(p.selectable));
-    }
     auto* rb = static_cast<Rigidbody2D*>(s.component(p.body));
-    auto* group = static_cast<PanelGroup*>(s.component(p.group));
     auto* img = static_cast<Image*>(s.component(p.image));
     auto* t = static_cast<Text*>(s.component(p.text));
     auto* sel = static_cast<Selectable*>(s.component(p.selectable));

@@ -62,7 +62,10 @@ class Renderer {
  public:
   // Ops since the last call; "" when nothing changed.
   std::string diff(const Scene& s, float physicsBlend);
-  void reset() { last_.clear(); }
+  void reset() {
+    last_.clear();
+    frames_ = 0;
+  }
   std::size_t elementCount() const { return last_.size(); }
 
  private:
@@ -70,7 +73,15 @@ class Renderer {
     const GameObject* o;
     std::uint32_t parent;
     Vec2 parentSize;
+    bool hidden;  // under a group at alpha 0
   };
+  // Elements under a fully transparent group are not needed to draw the
+  // frame: the first frame leaves out those never sent, and each later one
+  // sends at most this many of them, so that a large scene reaches the page
+  // over a few short frames instead of one long one. A group that shows
+  // gets all of its elements at once.
+  static constexpr int kHiddenPerFrame = 24;
+  std::uint64_t frames_ = 0;
   std::unordered_map<std::uint32_t, Node> last_;
   std::uint64_t pass_ = 0;
   // Reused between calls, so that an idle frame allocates nothing.

@@ -5,6 +5,9 @@
 //           or {"fill": [left, top, right, bottom]} to stretch over the parent with insets.
 // Fields are the ones each component type registers; references name object ids.
 // Any mistake stops the load with one message naming the object and field.
+#include <deque>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine.h"
@@ -139,52 +142,243 @@ struct Loader {
   }
 };
 
+// Where the parts of a scene file lie in its text, found without parsing
+// it: the value of each top-level key and, for "templates" and "objects",
+// each element of the list. Parsing the file part by part lets a slow
+// device build the scene over several short steps. Any surprise (not an
+// object, unbalanced brackets, text after the end) returns false, and the
+// caller parses the whole text instead, which names the mistake.
+struct Span {
+  std::size_t begin = 0, end = 0;
+};
+struct Outline {
+  std::map<std::string, Span> values;
+  std::map<std::string, std::vector<Span>> lists;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+std::size_t skipSpace(const std::string& t, std::size_t i) {
+  while (i < t.size() && isSpace(t[i])) i++;
+  return i;
+}
+
+// The end of the string that starts at i (on its quote), or npos.
+std::size_t skipString(const std::string& t, std::size_t i) {
+  for (i++; i < t.size(); i++) {
+    if (t[i] == '\\') i++;
+    else if (t[i] == '"') return i + 1;
+  }
+  return std::string::npos;
+}
+
+// The end of the value that starts at i, or npos.
+std::size_t skipValue(const std::string& t, std::size_t i) {
+  if (i >= t.size()) return std::string::npos;
+  if (t[i] == '"') return skipString(t, i);
+  if (t[i] != '{' && t[i] != '[') {
+    while (i < t.size() && !isSpace(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') i++;
+    return i;
+  }
+  int depth = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (c == '"') {
+      i = skipString(t, i);
+      if (i == std::string::npos) return i;
+      continue;
+    }
+    if (c == '{' || c == '[') depth++;
+    if (c == '}' || c == ']') {
+      if (--depth == 0) return i + 1;
+    }
+    i++;
+  }
+  return std::string::npos;
+}
+
+bool outline(const std::string& t, Outline& out) {
+  std::size_t i = skipSpace(t, 0);
+  if (i >= t.size() || t[i] != '{') return false;
+  i = skipSpace(t, i + 1);
+  if (i < t.size() && t[i] == '}') return skipSpace(t, i + 1) == t.size();
+  while (i < t.size()) {
+    if (t[i] != '"') return false;
+    std::size_t keyEnd = skipString(t, i);
+    if (keyEnd == std::string::npos) return false;
+    std::string key = t.substr(i + 1, keyEnd - i - 2);
+    if (key.find('\\') != std::string::npos) return false;
+    i = skipSpace(t, keyEnd);
+    if (i >= t.size() || t[i] != ':') return false;
+    i = skipSpace(t, i + 1);
+    std::size_t end = skipValue(t, i);
+    if (end == std::string::npos || end == i) return false;
+    out.values[key] = {i, end};
+    if ((key == "templates" || key == "objects") && t[i] == '[') {
+      auto& items = out.lists[key];
+      items.clear();
+      std::size_t j = skipSpace(t, i + 1);
+      while (j < end - 1) {
+        std::size_t e = skipValue(t, j);
+        if (e == std::string::npos || e == j || e > end - 1) return false;
+        items.push_back({j, e});
+        j = skipSpace(t, e);
+        if (j < end - 1) {
+          if (t[j] != ',') return false;
+          j = skipSpace(t, j + 1);
+        }
+      }
+    }
+    i = skipSpace(t, end);
+    if (i < t.size() && t[i] == ',') {
+      i = skipSpace(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == '}') return skipSpace(t, i + 1) == t.size();
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
+// A scene being built: the file's parts, parsed one per step and kept until
+// the fields (which point into them) are read.
+struct SceneBuild {
+  std::string text;
+  Outline parts;
+  bool whole = false;  // the outline failed: the whole text is parsed at once
+  std::deque<nlohmann::json> docs;
+  struct Item {
+    bool isTemplate;
+    Span span;
+  };
+  std::vector<Item> items;
+  std::size_t next = 0;
+  enum Stage { ReadOutline, BuildObjects, ReadFields, RunAwake, Done } stage = ReadOutline;
+  std::unique_ptr<Loader> loader;
+  std::string error;
+};
+
+void Engine::SceneBuildDeleter::operator()(SceneBuild* b) const { delete b; }
+
 std::string Engine::loadScene(const std::string& text) {
+  beginScene(text);
+  while (loadStep()) {
+  }
+  return loadError();
+}
+
+void Engine::beginScene(std::string text) {
   scene_ = std::make_unique<Scene>();
   bodiesValid_ = false;
   renderer_->reset();
   scheduler_.clear();  // the new scene's components take the old ones' ids
   services_.clearPending();
   resetInput();
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  std::string error;
-  if (doc.is_discarded()) {
-    error = "the scene file is not valid JSON";
-  } else if (!doc.is_object()) {
-    error = "the scene file must hold one JSON object";
-  } else {
-    Loader l{*scene_, {}, {}, {}};
-    if (auto c = doc.find("canvas");
-        c != doc.end() && c->is_array() && c->size() == 2 && (*c)[0].is_number() && (*c)[1].is_number())
-      scene_->canvasSize = {(*c)[0].get<float>(), (*c)[1].get<float>()};
-    for (auto& [k, v] : doc.items())
-      if (k != "canvas" && k != "objects" && k != "templates")
-        l.fail("the scene file has the unknown field '" + k + "'");
-    auto list = [&](const char* key, bool templ) {
-      auto it = doc.find(key);
-      if (it == doc.end()) return;
-      if (!it->is_array()) {
-        l.fail(std::string("\"") + key + "\" must be a list");
-        return;
+  build_.reset(new SceneBuild);
+  build_->text = std::move(text);
+  build_->loader = std::make_unique<Loader>(Loader{*scene_, {}, {}, {}});
+}
+
+const std::string& Engine::loadError() const {
+  static const std::string none;
+  return build_ ? build_->error : none;
+}
+
+bool Engine::loadStep() {
+  if (!build_ || build_->stage == SceneBuild::Done) return false;
+  SceneBuild& b = *build_;
+  Loader& l = *b.loader;
+  auto parse = [&](Span sp) -> const nlohmann::json* {
+    b.docs.push_back(nlohmann::json::parse(b.text.begin() + std::ptrdiff_t(sp.begin),
+                                           b.text.begin() + std::ptrdiff_t(sp.end), nullptr, false));
+    if (b.docs.back().is_discarded()) {
+      l.fail("the scene file is not valid JSON");
+      return nullptr;
+    }
+    return &b.docs.back();
+  };
+
+  switch (b.stage) {
+    case SceneBuild::ReadOutline: {
+      const nlohmann::json* doc = nullptr;
+      if (!outline(b.text, b.parts)) {
+        // Parsed whole, for the message or in case the outline missed a form.
+        b.whole = true;
+        doc = parse({0, b.text.size()});
+        if (doc && !doc->is_object()) l.fail("the scene file must hold one JSON object");
       }
-      for (auto& o : *it)
-        if (!l.object(o, nullptr, "", templ)) return;
-    };
-    list("templates", true);
-    if (l.error.empty()) list("objects", false);
-    if (l.error.empty()) l.fields();
-    error = l.error;
+      std::vector<std::string> keys;
+      if (doc && doc->is_object())
+        for (auto& [k, v] : doc->items()) keys.push_back(k);
+      if (!b.whole)
+        for (auto& [k, v] : b.parts.values) keys.push_back(k);
+      for (auto& k : keys)
+        if (k != "canvas" && k != "objects" && k != "templates")
+          l.fail("the scene file has the unknown field '" + k + "'");
+      if (!l.error.empty()) break;
+      const nlohmann::json* canvas = nullptr;
+      if (b.whole) {
+        if (auto c = doc->find("canvas"); c != doc->end()) canvas = &*c;
+      } else if (auto c = b.parts.values.find("canvas"); c != b.parts.values.end()) {
+        canvas = parse(c->second);
+      }
+      if (canvas && canvas->is_array() && canvas->size() == 2 && (*canvas)[0].is_number() && (*canvas)[1].is_number())
+        scene_->canvasSize = {(*canvas)[0].get<float>(), (*canvas)[1].get<float>()};
+      // Templates first: the objects may copy them.
+      for (const char* key : {"templates", "objects"}) {
+        bool templ = key[0] == 't';
+        const nlohmann::json* list = nullptr;
+        if (b.whole) {
+          if (auto it = doc->find(key); it != doc->end()) list = &*it;
+        } else if (auto it = b.parts.values.find(key); it != b.parts.values.end()) {
+          if (b.text[it->second.begin] == '[') {
+            for (Span sp : b.parts.lists[key]) b.items.push_back({templ, sp});
+            continue;
+          }
+          list = parse(it->second);
+        }
+        if (!list) continue;
+        if (!list->is_array()) {
+          l.fail(std::string("\"") + key + "\" must be a list");
+          break;
+        }
+        // Already parsed: built in this step.
+        for (auto& o : *list)
+          if (!l.object(o, nullptr, "", templ)) break;
+        if (!l.error.empty()) break;
+      }
+      b.stage = b.items.empty() ? SceneBuild::ReadFields : SceneBuild::BuildObjects;
+      break;
+    }
+    case SceneBuild::BuildObjects:
+      if (const nlohmann::json* o = parse(b.items[b.next].span)) l.object(*o, nullptr, "", b.items[b.next].isTemplate);
+      if (++b.next == b.items.size()) b.stage = SceneBuild::ReadFields;
+      break;
+    case SceneBuild::ReadFields:
+      l.fields();
+      // What the fields pointed into is no longer needed.
+      b.docs.clear();
+      b.text = std::string();
+      b.stage = SceneBuild::RunAwake;
+      break;
+    case SceneBuild::RunAwake:
+      b.stage = SceneBuild::Done;
+      scene_->awakeSubtree(&scene_->root());
+      return false;
+    case SceneBuild::Done: return false;
   }
-  if (!error.empty()) {
+  if (!l.error.empty()) {
+    b.error = l.error;
     Vec2 size = scene_->canvasSize;
     scene_ = std::make_unique<Scene>();
     scene_->canvasSize = size;
-    return error;
+    b.stage = SceneBuild::Done;
+    b.docs.clear();
+    return false;
   }
-  scene_->awakeSubtree(&scene_->root());
-  return "";
+  return true;
 }
 
 }  // namespace eng

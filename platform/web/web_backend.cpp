@@ -102,6 +102,7 @@ std::string WebBackend::queryParam(const std::string& name) { return jsString("q
 Vec2 WebBackend::canvasSize() { return {float(clinko_js_canvas(0)), float(clinko_js_canvas(1))}; }
 std::uint32_t WebBackend::randomSeed() { return std::uint32_t(jsCall("randomSeed", 0)); }
 void WebBackend::showFatal(const std::string& message) { jsCall("showFatal", message); }
+void WebBackend::startSteps() { jsCall("startSteps", 0); }
 void WebBackend::started() { jsCall("started", 0); }
 
 }  // namespace eng

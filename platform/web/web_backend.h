@@ -42,6 +42,8 @@ class WebBackend : public Backend {
   std::uint32_t randomSeed();
   // Replaces the page with a message when the game cannot start.
   void showFatal(const std::string& message);
+  // The scene is being built: the page calls clk_start_step until it is done.
+  void startSteps();
   // The scene is ready: the page starts sending frames and input.
   void started();
 };

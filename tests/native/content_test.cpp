@@ -26,6 +26,30 @@ TEST(Content, LoaderKeepsFileOrderAndAbsentLists) {
   EXPECT_EQ(ReturnJSON::data, before);
 }
 
+// Reading the file ahead of a game changes nothing a load gives: the decks
+// of the text it is handed, a new list each time, the same after a change.
+TEST(Content, ReadAheadGivesTheSameDecksInANewListEachLoad) {
+  Game g;
+  auto fresh = ReturnJSON::ReadingJSon("Json_ENG");
+  ASSERT_NE(fresh, nullptr);
+  ReturnJSON::Prepare(ReturnJSON::contentFile());
+  auto a = ReturnJSON::ReadingJSon("Json_ENG");
+  auto b = ReturnJSON::ReadingJSon("Json_ENG");
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b) << "every load makes a new list";
+  ASSERT_EQ(a->size(), 4u);
+  ASSERT_EQ(a->size(), fresh->size());
+  for (std::size_t i = 0; i < a->size(); i++) {
+    EXPECT_EQ((*a)[i].Action, (*fresh)[i].Action);
+    EXPECT_EQ((*a)[i].Rule, (*fresh)[i].Rule);
+  }
+  // Another text read after the prepared one gives its own decks.
+  ReturnJSON::ProcessJSON(R"([{"Action":["only"]}])");
+  ASSERT_EQ(ReturnJSON::data->size(), 1u);
+  EXPECT_EQ(ReturnJSON::data->at(0).Action->at(0), "only");
+  EXPECT_EQ(a->size(), 4u) << "a list handed out earlier keeps its decks";
+}
+
 TEST(Content, TranslationLanguageAndFallbacks) {
   struct Case {
     const char* tag;

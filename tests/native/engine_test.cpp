@@ -929,6 +929,62 @@ TEST_F(EngineLoader, EachMistakeFailsWithOneMessageAndLeavesAnEmptyScene) {
   }
 }
 
+TEST_F(EngineLoader, BuildsInStepsOneTopLevelObjectEachAndWakesEverythingAtTheEnd) {
+  // Cross references between top-level objects, a template and strings with
+  // brackets and escaped quotes, which the step split must read past.
+  const std::string text = R"( {"canvas":[200,100],
+    "templates":[{"name":"T","components":[{"type":"EngineTestProbe","tag":"t"}]}],
+    "objects":[
+      {"name":"A","id":"a","components":[{"type":"EngineTestProbe","tag":"a ]}\" [","target":"c"}]},
+      {"name":"B","children":[{"name":"B1","components":[{"type":"EngineTestProbe","tag":"b1"}]}]},
+      {"name":"C","id":"c","components":[{"type":"EngineTestProbe","tag":"c","target":"a"}]}
+    ]} )";
+  eng::Engine& e = *h.engine;
+  e.beginScene(text);
+  int steps = 0;
+  while (e.loadStep()) {
+    steps++;
+    EXPECT_TRUE(g_events.empty()) << "a hook ran before the last step";
+  }
+  // The outline, the template, three objects, the references; the awake hooks last.
+  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(e.loadError(), "");
+  EXPECT_EQ(countOf("awake a ]}\" ["), 1u);
+  EXPECT_EQ(countOf("awake b1"), 1u);
+  EXPECT_EQ(probe("A")->target.get(), h.find("C"));
+  EXPECT_EQ(probe("C")->target.get(), h.find("A"));
+  EXPECT_EQ(scene().canvasSize.x, 200);
+  EXPECT_FALSE(e.loadStep());
+
+  // Forms the step split does not take (an escaped key, lists that are not
+  // lists) go through one whole parse, with the same result or message.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // "" when it loads
+  } cases[] = {
+      {"escaped key", R"({"obj\u0065cts":[{"name":"A","components":[{"type":"EngineTestProbe","tag":"x"}]}]})", ""},
+      {"not an object", R"([{"name":"A"}])", "must hold one JSON object"},
+      {"objects not a list", R"({"objects":{"name":"A"}})", "must be a list"},
+      {"text after the end", R"({"objects":[]} x)", "not valid JSON"},
+      {"unknown top-level field", R"({"objects":[],"camera":1})", "camera"},
+      {"broken object among good ones", R"({"objects":[{"name":"A"},{"name":"B",}]})", "not valid JSON"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_events.clear();
+    std::string err = h.load(c.text);
+    if (c.error.empty()) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(countOf("awake x"), 1u);
+    } else {
+      EXPECT_NE(err.find(c.error), std::string::npos) << err;
+      EXPECT_EQ(scene().root().childCount(), 0u);
+      EXPECT_TRUE(g_events.empty());
+    }
+  }
+}
+
 // ---------------------------------------------------------------- render diff
 
 class EngineRender : public EngineTest {
@@ -997,6 +1053,50 @@ TEST_F(EngineRender, FirstFrameAddsEveryActiveObjectAndIdleFramesSendNothing) {
 
   h.frames(5);
   EXPECT_EQ(h.backend.presents, 1) << "idle frames present nothing, last: " << h.backend.lastOps;
+}
+
+// What a transparent group holds reaches the page after the first frame, a
+// few elements per frame, and all of it at once when the group shows.
+TEST_F(EngineTest, HiddenGroupsReachThePageOverLaterFramesAndAllAtOnceWhenShown) {
+  std::string kids;
+  for (int i = 0; i < 60; i++) kids += std::string(i ? "," : "") + R"({"name":"K)" + std::to_string(i) + R"("})";
+  auto scene2 = [&](float alpha) {
+    return R"({"objects":[{"name":"Shown","components":[{"type":"Text","text":"hi"}]},
+      {"name":"Panel","components":[{"type":"PanelGroup","alpha":)" +
+           std::to_string(alpha) + R"(}],"children":[)" + kids + "]}]}";
+  };
+  auto added = [&] {
+    int n = 0;
+    for (auto& o : json::parse(h.backend.lastOps.empty() ? "[]" : h.backend.lastOps)) n += o["op"] == "add";
+    return n;
+  };
+  h.engine->setRendering(true);
+  load(scene2(0));
+  h.frames(1);
+  EXPECT_EQ(added(), 2) << "the first frame has the shown object and the group only";
+  h.frames(1);
+  EXPECT_EQ(added(), 24);
+  h.frames(1);
+  EXPECT_EQ(added(), 24);
+  h.frames(1);
+  EXPECT_EQ(added(), 12);
+  int presents = h.backend.presents;
+  h.frames(3);
+  EXPECT_EQ(h.backend.presents, presents) << "then idle frames send nothing";
+  // Every child in its place, in order.
+  EXPECT_EQ(h.engine->renderer().elementCount(), 63u);  // the root, two objects, 60 children
+
+  // A group that shows before its elements were all sent sends the rest at once.
+  load(scene2(0));
+  h.frames(2);
+  h.find("Panel")->get<eng::PanelGroup>()->alpha = 1;
+  h.frames(1);
+  EXPECT_EQ(added(), 36);
+  auto ops = json::parse(h.backend.lastOps);
+  auto order = std::find_if(ops.begin(), ops.end(),
+                            [&](auto& o) { return o["op"] == "order" && o["id"] == int(h.find("Panel")->id()); });
+  ASSERT_NE(order, ops.end());
+  EXPECT_EQ((*order)["kids"].size(), 60u);
 }
 
 TEST_F(EngineRender, ChangesSendOnlyWhatChanged) {
