@@ -99,6 +99,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
       message(FATAL_ERROR "web.cmake: data/${n} is missing")
     endif()
     file(READ "${one}" text)
+    if(one MATCHES "\\.json$")
+      # Without the indentation: a line break never sits inside a JSON
+      # string, so dropping each with the spaces after it keeps the value,
+      # and the scene's text shrinks by half, which a slow phone parses
+      # all the faster.
+      string(REGEX REPLACE "\n[ \t]*" "" text "${text}")
+    endif()
     string(REPLACE "\\" "\\\\" text "${text}")
     string(REPLACE "\"" "\\\"" text "${text}")
     string(REPLACE "\n" "\\n" text "${text}")

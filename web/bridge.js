@@ -126,7 +126,7 @@
       if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName) && files.has(sceneName)) await fetchText(sceneName);
     })();
     if (files.has(contentName)) {
-      contentIn = fetchText(contentName);
+      contentIn = later(() => fetchText(contentName));
       contentIn.catch((e) => console.warn('Clinko:', e.message));
     }
     return start;
@@ -973,13 +973,19 @@
     return;
   }
   registerServiceWorker();
-  layout();
-  const dataReady = preload();
+  // Requests are made in tasks after this script's: each costs the page a
+  // few milliseconds on a slow phone, and the script's own run is the first
+  // long task of a first visit. The page preloads the wasm and the start
+  // file, so nothing waits longer for them.
+  function later(fn) {
+    return new Promise((resolve, reject) => setTimeout(() => fn().then(resolve, reject), 0));
+  }
+  const dataReady = later(preload);
   dataReady.catch(() => {});  // reported once, by the module's start below
 
   // The module and the data load side by side; main runs once both are in.
   function instantiateWasm(imports, receive) {
-    (async () => {
+    later(async () => {
       const r = await fetchOk(wasmUrl());
       const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
       const result = type === 'application/wasm' && WebAssembly.instantiateStreaming
@@ -987,7 +993,7 @@
         : await WebAssembly.instantiate(await r.arrayBuffer(), imports);
       await dataReady;
       receive(result.instance, result.module);
-    })().catch(fail);
+    }).catch(fail);
     return {};
   }
 

@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -129,7 +130,9 @@ std::string Renderer::diff(const Scene& s, float blend) {
   std::unordered_set<std::uint32_t> fresh;
   pass_++;
   std::size_t visited = 0;
-  int hiddenBudget = frames_++ == 0 ? 0 : kHiddenPerFrame;
+  bool first = frames_++ == 0;
+  int hiddenBudget = first ? 0 : kHiddenPerFrame;
+  int shownBudget = first ? kFirstFrameShown : INT_MAX;
   auto begin = [&](const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
@@ -189,9 +192,10 @@ std::string Renderer::diff(const Scene& s, float blend) {
     std::size_t base = stack_.size();
     for (std::size_t i = 0; i < o.childCount(); i++)
       if (GameObject* c = o.child(i); c && c->activeSelf()) {
-        if (hidden && !last_.count(c->id())) {
-          if (hiddenBudget <= 0) continue;
-          hiddenBudget--;
+        if (!last_.count(c->id())) {
+          int& budget = hidden ? hiddenBudget : shownBudget;
+          if (budget <= 0) continue;
+          budget--;
         }
         kids_.push_back(c->id());
         stack_.push_back({c, o.id(), size, hidden});

@@ -81,6 +81,10 @@ class Renderer {
   // over a few short frames instead of one long one. A group that shows
   // gets all of its elements at once.
   static constexpr int kHiddenPerFrame = 24;
+  // The first frame draws at most this many elements, in tree order, and
+  // the next frame the rest of what shows: the first screen comes in two
+  // halves rather than in one long frame.
+  static constexpr int kFirstFrameShown = 24;
   std::uint64_t frames_ = 0;
   std::unordered_map<std::uint32_t, Node> last_;
   std::uint64_t pass_ = 0;
