@@ -545,7 +545,30 @@
     else el.removeAttribute('aria-label');
   }
 
+  // A large batch of ops (the first screens) is applied in a task of its
+  // own, after the frame that made it, so that the engine's frame and the
+  // page's work on it are two short tasks rather than one long one. Later
+  // batches wait behind it, in order.
+  const LARGE_OPS = 6000;  // characters of JSON
+  const queuedOps = [];
   function present(text) {
+    if (!queuedOps.length && text.length < LARGE_OPS) {
+      applyOps(text);
+      return;
+    }
+    queuedOps.push(text);
+    if (queuedOps.length > 1) return;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      guard(() => {
+        while (queuedOps.length) applyOps(queuedOps.shift());
+      });
+    };
+    channel.port2.postMessage(0);
+  }
+
+  function applyOps(text) {
     const ops = JSON.parse(text);
     for (const op of ops) {
       switch (op.op) {
@@ -915,14 +938,14 @@
     },
     randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
     showFatal,
-    // Steps for about 10 ms per task, the page free in between; the next
+    // Steps for about 5 ms per task, the page free in between; the next
     // task comes at once (a message, which no timer clamping delays).
     startSteps: () => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => guard(() => {
         const t0 = performance.now();
         let more;
-        do more = M._clk_start_step(); while (more && performance.now() - t0 < 10);
+        do more = M._clk_start_step(); while (more && performance.now() - t0 < 5);
         if (more) channel.port2.postMessage(0);
         else channel.port1.close();
       });

@@ -1,5 +1,5 @@
 // The web app: the page's backend, the engine and the game meet here. main
-// starts building the scene and returns; the page calls clk_start_step in
+// makes the backend and returns; the page calls clk_start_step in
 // tasks of their own until the scene is built (a slow phone must never be
 // kept busy long), and from then on drives everything through the other
 // clk_* entry points (frames from requestAnimationFrame, input from the
@@ -21,6 +21,7 @@ std::unique_ptr<eng::Engine> g_engine;
 bool g_running = false;
 std::string g_sceneName;  // of the scene being built
 bool g_built = false;     // every object made and awake
+bool g_failed = false;    // the page shows why the game cannot start
 
 // Scene names chosen on the address bar are plain words.
 bool plainName(const std::string& n) {
@@ -33,10 +34,8 @@ bool plainName(const std::string& n) {
 
 void fitCanvas() { g_engine->setCanvasSize(g_backend->canvasSize()); }
 
-}  // namespace
-
-int main() {
-  g_backend = std::make_unique<eng::WebBackend>();
+// The engine, the game's types and the scene text: the first step.
+bool begin() {
   g_engine = std::make_unique<eng::Engine>(*g_backend, g_backend->randomSeed());
   registerGameTypes();
 
@@ -44,15 +43,22 @@ int main() {
   if (name.empty()) name = "scene";
   if (!plainName(name)) {
     g_backend->showFatal("The scene name \"" + name + "\" is not valid.");
-    return 0;
+    return false;
   }
   auto text = g_backend->loadText(name);
   if (!text) {
     g_backend->showFatal("The scene \"" + name + "\" is missing.");
-    return 0;
+    return false;
   }
   g_engine->beginScene(std::move(*text));
   g_sceneName = name;
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  g_backend = std::make_unique<eng::WebBackend>();
   g_backend->startSteps();
   return 0;
 }
@@ -61,14 +67,18 @@ extern "C" {
 
 // One step of building the scene; 1 while more are left.
 EMSCRIPTEN_KEEPALIVE int clk_start_step() {
-  if (g_running || g_sceneName.empty()) return 0;
+  if (g_running || g_failed) return 0;
+  if (!g_engine) {
+    g_failed = !begin();
+    return g_failed ? 0 : 1;
+  }
   if (!g_built) {
     if (g_engine->loadStep()) return 1;
     const std::string& error = g_engine->loadError();
     if (!error.empty()) {
       g_backend->log("scene " + g_sceneName + ": " + error);
       g_backend->showFatal("The scene could not be loaded: " + error);
-      g_sceneName.clear();
+      g_failed = true;
       return 0;
     }
     g_built = true;

@@ -130,9 +130,9 @@ std::string Renderer::diff(const Scene& s, float blend) {
   std::unordered_set<std::uint32_t> fresh;
   pass_++;
   std::size_t visited = 0;
-  bool first = frames_++ == 0;
-  int hiddenBudget = first ? 0 : kHiddenPerFrame;
-  int shownBudget = first ? kFirstFrameShown : INT_MAX;
+  std::uint64_t frame = frames_++;
+  int hiddenBudget = frame < 2 ? 0 : kHiddenPerFrame;
+  int shownBudget = frame == 0 ? kFirstFrameShown : INT_MAX;
   auto begin = [&](const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";

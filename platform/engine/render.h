@@ -76,15 +76,15 @@ class Renderer {
     bool hidden;  // under a group at alpha 0
   };
   // Elements under a fully transparent group are not needed to draw the
-  // frame: the first frame leaves out those never sent, and each later one
-  // sends at most this many of them, so that a large scene reaches the page
-  // over a few short frames instead of one long one. A group that shows
-  // gets all of its elements at once.
-  static constexpr int kHiddenPerFrame = 24;
-  // The first frame draws at most this many elements, in tree order, and
-  // the next frame the rest of what shows: the first screen comes in two
-  // halves rather than in one long frame.
-  static constexpr int kFirstFrameShown = 24;
+  // frame: the first two frames leave out those never sent, and each later
+  // one sends at most this many of them, so that a large scene reaches the
+  // page over a few short frames instead of one long one. A group that
+  // shows gets all of its elements at once.
+  static constexpr int kHiddenPerFrame = 16;
+  // The first frame draws at most this many elements below the top level,
+  // in tree order, and the next frame the rest of what shows: the first
+  // screen comes in two halves rather than in one long frame.
+  static constexpr int kFirstFrameShown = 16;
   std::uint64_t frames_ = 0;
   std::unordered_map<std::uint32_t, Node> last_;
   std::uint64_t pass_ = 0;

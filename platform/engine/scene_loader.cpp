@@ -158,31 +158,38 @@ struct Outline {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-std::size_t skipSpace(const std::string& t, std::size_t i) {
-  while (i < t.size() && isSpace(t[i])) i++;
+// The scans below read the text through a plain pointer: on the web build,
+// which is optimised for size, every std::string index is a call.
+struct Chars {
+  const char* p;
+  std::size_t size;
+};
+
+std::size_t skipSpace(Chars t, std::size_t i) {
+  while (i < t.size && isSpace(t.p[i])) i++;
   return i;
 }
 
 // The end of the string that starts at i (on its quote), or npos.
-std::size_t skipString(const std::string& t, std::size_t i) {
-  for (i++; i < t.size(); i++) {
-    if (t[i] == '\\') i++;
-    else if (t[i] == '"') return i + 1;
+std::size_t skipString(Chars t, std::size_t i) {
+  for (i++; i < t.size; i++) {
+    if (t.p[i] == '\\') i++;
+    else if (t.p[i] == '"') return i + 1;
   }
   return std::string::npos;
 }
 
 // The end of the value that starts at i, or npos.
-std::size_t skipValue(const std::string& t, std::size_t i) {
-  if (i >= t.size()) return std::string::npos;
-  if (t[i] == '"') return skipString(t, i);
-  if (t[i] != '{' && t[i] != '[') {
-    while (i < t.size() && !isSpace(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') i++;
+std::size_t skipValue(Chars t, std::size_t i) {
+  if (i >= t.size) return std::string::npos;
+  if (t.p[i] == '"') return skipString(t, i);
+  if (t.p[i] != '{' && t.p[i] != '[') {
+    while (i < t.size && !isSpace(t.p[i]) && t.p[i] != ',' && t.p[i] != ']' && t.p[i] != '}') i++;
     return i;
   }
   int depth = 0;
-  while (i < t.size()) {
-    char c = t[i];
+  while (i < t.size) {
+    char c = t.p[i];
     if (c == '"') {
       i = skipString(t, i);
       if (i == std::string::npos) return i;
@@ -197,24 +204,25 @@ std::size_t skipValue(const std::string& t, std::size_t i) {
   return std::string::npos;
 }
 
-bool outline(const std::string& t, Outline& out) {
+bool outline(const std::string& text, Outline& out) {
+  Chars t{text.data(), text.size()};
   std::size_t i = skipSpace(t, 0);
-  if (i >= t.size() || t[i] != '{') return false;
+  if (i >= t.size || t.p[i] != '{') return false;
   i = skipSpace(t, i + 1);
-  if (i < t.size() && t[i] == '}') return skipSpace(t, i + 1) == t.size();
-  while (i < t.size()) {
-    if (t[i] != '"') return false;
+  if (i < t.size && t.p[i] == '}') return skipSpace(t, i + 1) == t.size;
+  while (i < t.size) {
+    if (t.p[i] != '"') return false;
     std::size_t keyEnd = skipString(t, i);
     if (keyEnd == std::string::npos) return false;
-    std::string key = t.substr(i + 1, keyEnd - i - 2);
+    std::string key(t.p + i + 1, keyEnd - i - 2);
     if (key.find('\\') != std::string::npos) return false;
     i = skipSpace(t, keyEnd);
-    if (i >= t.size() || t[i] != ':') return false;
+    if (i >= t.size || t.p[i] != ':') return false;
     i = skipSpace(t, i + 1);
     std::size_t end = skipValue(t, i);
     if (end == std::string::npos || end == i) return false;
     out.values[key] = {i, end};
-    if ((key == "templates" || key == "objects") && t[i] == '[') {
+    if ((key == "templates" || key == "objects") && t.p[i] == '[') {
       auto& items = out.lists[key];
       items.clear();
       std::size_t j = skipSpace(t, i + 1);
@@ -224,17 +232,17 @@ bool outline(const std::string& t, Outline& out) {
         items.push_back({j, e});
         j = skipSpace(t, e);
         if (j < end - 1) {
-          if (t[j] != ',') return false;
+          if (t.p[j] != ',') return false;
           j = skipSpace(t, j + 1);
         }
       }
     }
     i = skipSpace(t, end);
-    if (i < t.size() && t[i] == ',') {
+    if (i < t.size && t.p[i] == ',') {
       i = skipSpace(t, i + 1);
       continue;
     }
-    if (i < t.size() && t[i] == '}') return skipSpace(t, i + 1) == t.size();
+    if (i < t.size && t.p[i] == '}') return skipSpace(t, i + 1) == t.size;
     return false;
   }
   return false;
@@ -291,8 +299,8 @@ bool Engine::loadStep() {
   SceneBuild& b = *build_;
   Loader& l = *b.loader;
   auto parse = [&](Span sp) -> const nlohmann::json* {
-    b.docs.push_back(nlohmann::json::parse(b.text.begin() + std::ptrdiff_t(sp.begin),
-                                           b.text.begin() + std::ptrdiff_t(sp.end), nullptr, false));
+    b.docs.push_back(nlohmann::json::parse(b.text.cbegin() + std::ptrdiff_t(sp.begin),
+                                           b.text.cbegin() + std::ptrdiff_t(sp.end), nullptr, false));
     if (b.docs.back().is_discarded()) {
       l.fail("the scene file is not valid JSON");
       return nullptr;

@@ -1072,31 +1072,38 @@ TEST_F(EngineTest, HiddenGroupsReachThePageOverLaterFramesAndAllAtOnceWhenShown)
   };
   h.engine->setRendering(true);
   load(scene2(0));
+  auto sent = [&] { return h.engine->renderer().elementCount() - 1; };  // less the root
   h.frames(1);
   EXPECT_EQ(added(), 2) << "the first frame has the shown object and the group only";
-  h.frames(1);
-  EXPECT_EQ(added(), 24);
-  h.frames(1);
-  EXPECT_EQ(added(), 24);
-  h.frames(1);
-  EXPECT_EQ(added(), 12);
+  std::vector<std::size_t> counts;
+  for (int i = 0; i < 6; i++) {
+    h.frames(1);
+    counts.push_back(sent());
+  }
+  // A frame to draw the rest of the first screen, then 16 a frame.
+  EXPECT_EQ(counts, (std::vector<std::size_t>{2, 18, 34, 50, 62, 62}));
   int presents = h.backend.presents;
   h.frames(3);
   EXPECT_EQ(h.backend.presents, presents) << "then idle frames send nothing";
-  // Every child in its place, in order.
-  EXPECT_EQ(h.engine->renderer().elementCount(), 63u);  // the root, two objects, 60 children
 
   // A group that shows before its elements were all sent sends the rest at once.
   load(scene2(0));
-  h.frames(2);
+  h.frames(3);
   h.find("Panel")->get<eng::PanelGroup>()->alpha = 1;
   h.frames(1);
-  EXPECT_EQ(added(), 36);
+  EXPECT_EQ(added(), 44);
   auto ops = json::parse(h.backend.lastOps);
   auto order = std::find_if(ops.begin(), ops.end(),
                             [&](auto& o) { return o["op"] == "order" && o["id"] == int(h.find("Panel")->id()); });
   ASSERT_NE(order, ops.end());
   EXPECT_EQ((*order)["kids"].size(), 60u);
+
+  // A large first screen comes over two frames, the second with all the rest.
+  load(R"({"objects":[{"name":"Big","children":[)" + kids + "]}]}");
+  h.frames(1);
+  EXPECT_EQ(added(), 17);
+  h.frames(1);
+  EXPECT_EQ(added(), 44);
 }
 
 TEST_F(EngineRender, ChangesSendOnlyWhatChanged) {
