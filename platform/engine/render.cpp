@@ -133,6 +133,8 @@ std::string Renderer::diff(const Scene& s, float blend) {
   std::uint64_t frame = frames_++;
   int hiddenBudget = frame < 2 ? 0 : kHiddenPerFrame;
   int shownBudget = frame == 0 ? kFirstFrameShown : INT_MAX;
+  const bool lookForNew = !(allSent_ && sentVersion_ == s.treeVersion);
+  bool skipped = false;
   auto begin = [&](const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
@@ -192,9 +194,12 @@ std::string Renderer::diff(const Scene& s, float blend) {
     std::size_t base = stack_.size();
     for (std::size_t i = 0; i < o.childCount(); i++)
       if (GameObject* c = o.child(i); c && c->activeSelf()) {
-        if (!last_.count(c->id())) {
+        if (lookForNew && !last_.count(c->id())) {
           int& budget = hidden ? hiddenBudget : shownBudget;
-          if (budget <= 0) continue;
+          if (budget <= 0) {
+            skipped = true;
+            continue;
+          }
           budget--;
         }
         kids_.push_back(c->id());
@@ -340,6 +345,8 @@ std::string Renderer::diff(const Scene& s, float blend) {
       }
     }
   }
+  allSent_ = !skipped;
+  sentVersion_ = s.treeVersion;
   if (!out.empty()) out += ']';
   return out;
 }

@@ -65,6 +65,7 @@ class Renderer {
   void reset() {
     last_.clear();
     frames_ = 0;
+    allSent_ = false;
   }
   std::size_t elementCount() const { return last_.size(); }
 
@@ -85,6 +86,10 @@ class Renderer {
   // in tree order, and the next frame the rest of what shows: the first
   // screen comes in two halves rather than in one long frame.
   static constexpr int kFirstFrameShown = 16;
+  // Once every element has been sent and the tree has not changed since,
+  // no child can be new: the diff skips looking.
+  bool allSent_ = false;
+  std::uint64_t sentVersion_ = 0;
   std::uint64_t frames_ = 0;
   std::unordered_map<std::uint32_t, Node> last_;
   std::uint64_t pass_ = 0;
