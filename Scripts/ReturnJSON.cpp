@@ -14,11 +14,15 @@ DeckList ReturnJSON::readDecks;
 std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
 
 void ReturnJSON::Prepare(const std::string& locationOfFile) {
-  auto text = eng::device().loadText(locationOfFile);
-  if (text && *text != readText) {
-    read(*text, readDecks);
-    readText = std::move(*text);
+  if (auto text = eng::device().loadText(locationOfFile)) decksOf(*text);
+}
+
+const DeckList& ReturnJSON::decksOf(const std::string& text) {
+  if (text != readText) {
+    read(text, readDecks);
+    readText = text;
   }
+  return readDecks;
 }
 
 std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locationOfFile) {
@@ -40,11 +44,7 @@ static GameCategory::List readList(const nlohmann::json& deck, const char* name)
 void ReturnJSON::ProcessJSON(const std::string& jsonString) {
   auto fresh = std::make_shared<DeckList>();
   data = fresh;
-  if (jsonString != readText) {
-    read(jsonString, readDecks);
-    readText = jsonString;
-  }
-  *fresh = readDecks;
+  *fresh = decksOf(jsonString);
 }
 
 void ReturnJSON::read(const std::string& text, DeckList& out) {

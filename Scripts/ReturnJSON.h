@@ -46,5 +46,6 @@ class ReturnJSON {
   // The decks of the last text read, for the next load of the same text.
   static std::string readText;
   static DeckList readDecks;
+  static const DeckList& decksOf(const std::string& text);  // read again only for a new text
   static void read(const std::string& text, DeckList& out);
 };

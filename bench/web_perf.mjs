@@ -27,7 +27,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {answers, freePort, launchBrowser} from '../tests/web/helpers.mjs';
+import {answers, freePort, launchBrowser, pinSeed} from '../tests/web/helpers.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const DIST = path.join(ROOT, 'build/web/dist');
@@ -109,7 +109,7 @@ async function serve(dir, probe) {
 // and keeps the size of the module's memory when it is first set. For the
 // static page, the first display frame with the start button in it.
 // "Shown" times are taken in the task after that frame, once it is painted.
-function probe({app, seed}) {
+function probe({app}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     armed: false, tap: null, card: null, cardShown: null, heapInitial: null, heap: null, at: {}};
   const mark = (what) => {
@@ -139,16 +139,6 @@ function probe({app, seed}) {
     requestAnimationFrame(look);
     return;
   }
-
-  // The same cards on every run.
-  const random = crypto.getRandomValues.bind(crypto);
-  crypto.getRandomValues = (a) => {
-    if (a instanceof Uint32Array && a.length === 1) {
-      a[0] = seed;
-      return a;
-    }
-    return random(a);
-  };
 
   let create;
   Object.defineProperty(window, 'createClinko', {
@@ -340,7 +330,8 @@ const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 
 async function openContext(browser, app, {isolated = false} = {}) {
   const context = await browser.newContext({...PHONE, serviceWorkers: isolated ? 'block' : 'allow'});
-  await context.addInitScript(probe, {app, seed: SEED});
+  if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
+  await context.addInitScript(probe, {app});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
   // of 100 µs: the page's response gets the two headers that isolate it.
   if (isolated) {

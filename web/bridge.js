@@ -545,6 +545,16 @@
     else el.removeAttribute('aria-label');
   }
 
+  // Runs fn in a task of its own, at once after those already waiting: a
+  // message, which no timer clamping delays.
+  const tasks = [];
+  const taskChannel = new MessageChannel();
+  taskChannel.port1.onmessage = () => tasks.shift()();
+  function nextTask(fn) {
+    tasks.push(fn);
+    taskChannel.port2.postMessage(0);
+  }
+
   // A large batch of ops (the first screens) is applied in a task of its
   // own, after the frame that made it, so that the engine's frame and the
   // page's work on it are two short tasks rather than one long one. Later
@@ -557,15 +567,9 @@
       return;
     }
     queuedOps.push(text);
-    if (queuedOps.length > 1) return;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      guard(() => {
-        while (queuedOps.length) applyOps(queuedOps.shift());
-      });
-    };
-    channel.port2.postMessage(0);
+    if (queuedOps.length === 1) nextTask(() => guard(() => {
+      while (queuedOps.length) applyOps(queuedOps.shift());
+    }));
   }
 
   function applyOps(text) {
@@ -938,18 +942,15 @@
     },
     randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
     showFatal,
-    // Steps for about 5 ms per task, the page free in between; the next
-    // task comes at once (a message, which no timer clamping delays).
+    // Steps for about 5 ms per task, the page free in between.
     startSteps: () => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => guard(() => {
+      const steps = () => guard(() => {
         const t0 = performance.now();
         let more;
         do more = M._clk_start_step(); while (more && performance.now() - t0 < 5);
-        if (more) channel.port2.postMessage(0);
-        else channel.port1.close();
+        if (more) nextTask(steps);
       });
-      channel.port2.postMessage(0);
+      nextTask(steps);
     },
     started: () => {
       running = true;
@@ -1001,7 +1002,7 @@
   // long task of a first visit. The page preloads the wasm and the start
   // file, so nothing waits longer for them.
   function later(fn) {
-    return new Promise((resolve, reject) => setTimeout(() => fn().then(resolve, reject), 0));
+    return new Promise((resolve, reject) => nextTask(() => fn().then(resolve, reject)));
   }
   const dataReady = later(preload);
   dataReady.catch(() => {});  // reported once, by the module's start below

@@ -175,17 +175,17 @@ std::string Renderer::diff(const Scene& s, float blend) {
 
     auto [slot, inserted] = last_.try_emplace(o.id());
     Node& p = slot->second;
-    if (p.components != o.components().size()) {
-      p.components = o.components().size();
-      p.body = idOf<Rigidbody2D>(o);
-      p.group = idOf<PanelGroup>(o);
-      p.image = idOf<Image>(o);
-      p.text = idOf<Text>(o);
-      p.selectable = idOf<Selectable>(o);
-      p.scroll = o.get<ScrollView>() != nullptr;
-      p.input = p.selectable && dynamic_cast<InputField*>(s.component(p.selectable));
+    if (p.found.components != o.components().size()) {
+      p.found.components = o.components().size();
+      p.found.body = idOf<Rigidbody2D>(o);
+      p.found.group = idOf<PanelGroup>(o);
+      p.found.image = idOf<Image>(o);
+      p.found.text = idOf<Text>(o);
+      p.found.selectable = idOf<Selectable>(o);
+      p.found.scroll = o.get<ScrollView>() != nullptr;
+      p.found.input = p.found.selectable && dynamic_cast<InputField*>(s.component(p.found.selectable));
     }
-    auto* group = static_cast<PanelGroup*>(s.component(p.group));
+    auto* group = static_cast<PanelGroup*>(s.component(p.found.group));
     bool hidden = it.hidden || (group && group->alpha <= 0);
 
     // Active children: their order, and on the stack last first. A hidden
@@ -219,18 +219,10 @@ std::string Renderer::diff(const Scene& s, float blend) {
       out += ",\"parent\":" + std::to_string(it.parent) + ",\"name\":";
       jsonString(out, o.name());
       out += '}';
-      // A new element gets every property; what the diff found of its
-      // components still holds.
-      Node blank;
-      blank.components = p.components;
-      blank.body = p.body;
-      blank.group = p.group;
-      blank.image = p.image;
-      blank.text = p.text;
-      blank.selectable = p.selectable;
-      blank.scroll = p.scroll;
-      blank.input = p.input;
-      p = std::move(blank);
+      // A new element gets every property.
+      Node::Found found = p.found;
+      p = Node{};
+      p.found = found;
     }
     p.parent = it.parent;
     p.pass = pass_;
@@ -253,10 +245,10 @@ std::string Renderer::diff(const Scene& s, float blend) {
       b = a;
     };
 
-    auto* rb = static_cast<Rigidbody2D*>(s.component(p.body));
-    auto* img = static_cast<Image*>(s.component(p.image));
-    auto* t = static_cast<Text*>(s.component(p.text));
-    auto* sel = static_cast<Selectable*>(s.component(p.selectable));
+    auto* rb = static_cast<Rigidbody2D*>(s.component(p.found.body));
+    auto* img = static_cast<Image*>(s.component(p.found.image));
+    auto* t = static_cast<Text*>(s.component(p.found.text));
+    auto* sel = static_cast<Selectable*>(s.component(p.found.selectable));
 
     f("x", pivotPos.x - size.x * r.pivot.x, p.x);
     f("y", pivotPos.y - size.y * r.pivot.y, p.y);
@@ -269,7 +261,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
     f("sy", r.scale.y, p.sy);
     f("av", rb ? rb->angularVelocity * Engine::current().time().timeScale : 0.0f, p.av);
     f("alpha", group ? group->alpha : 1.0f, p.alpha);
-    flag("clip", p.scroll, p.clip);
+    flag("clip", p.found.scroll, p.clip);
     flag("blocks", group ? group->blocksInput : true, p.blocks);
     if (img && img->enabled) {
       const Color& c = img->color;
@@ -315,7 +307,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
       p.bold = p.fitText = false;
       p.role.clear();
     }
-    str("control", sel ? (p.input ? "input" : "button") : "", p.control);
+    str("control", sel ? (p.found.input ? "input" : "button") : "", p.control);
     str("label", sel ? std::string_view(sel->label) : "", p.label);
     str("name", o.name(), p.name);
     if (!props.empty()) {

@@ -45,11 +45,14 @@ struct Node {
   std::vector<std::uint32_t> kids;
 
   // What the diff keeps to skip work on unchanged objects: the drawn
-  // components (found again only when the object gains one), the sources
-  // of the built strings, and the last diff that saw the element.
-  std::size_t components = SIZE_MAX;
-  std::uint32_t body = 0, group = 0, image = 0, text = 0, selectable = 0;
-  bool scroll = false, input = false;
+  // components (found again only when the object gains one; a new element
+  // keeps them), the sources of the built strings, and the last diff that
+  // saw the element.
+  struct Found {
+    std::size_t components = SIZE_MAX;
+    std::uint32_t body = 0, group = 0, image = 0, text = 0, selectable = 0;
+    bool scroll = false, input = false;
+  } found;
   Color bgOf, colorOf;
   std::string bgCss, colorCss;
   bool bgCssValid = false, colorCssValid = false;

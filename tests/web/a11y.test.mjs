@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {ROOT, nextFrames, object, openApp, tap, webSuite} from './helpers.mjs';
+import {ROOT, nextFrames, object, opacityOf, openApp, tap, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -30,18 +30,11 @@ function serveDecks(lang, decks) {
   return (page) => page.route(`**/data/${LANGS[lang].file}.json`, (r) => r.fulfill({contentType: 'application/json', body}));
 }
 
-// What the player sees of an object, 0 to 1: hidden panels stay in the page.
-function seen(name) {
-  const el = document.querySelector(`#stage [data-object="${name}"]`);
-  if (!el) return 0;
-  let a = 1;
-  for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-    const s = getComputedStyle(e);
-    if (s.visibility === 'hidden' || s.display === 'none') return 0;
-    a *= parseFloat(s.opacity);
-  }
-  return a;
-}
+// What the player sees of an object, 0 to 1 (0 when it is not there).
+const seen = `(name) => {
+  const el = document.querySelector('#stage [data-object="' + name + '"]');
+  return el ? (${opacityOf})(el) : 0;
+}`;
 
 // What runs in the page before its scripts: the pieces given, and `seen`.
 const initScript = (...parts) => [...parts, `window.__seen = ${seen};`].join('\n;');

@@ -239,18 +239,22 @@ export async function swipe(page, [x0, y0], [x1, y1], steps = 8) {
   }
 }
 
-// What the player sees of an object: its opacity times its ancestors'
-// (hidden panels stay in the page at opacity 0).
+// What the player sees of an element of the stage, 0 to 1: its opacity
+// times its ancestors' (hidden panels stay in the page at opacity 0). It
+// runs in the page: pass it to evaluate, or write it into page code as
+// `(${opacityOf})(el)`.
+export function opacityOf(el) {
+  let a = 1;
+  for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+    const s = getComputedStyle(e);
+    if (s.visibility === 'hidden' || s.display === 'none') return 0;
+    a *= parseFloat(s.opacity);
+  }
+  return a;
+}
+
 export function shownOpacity(page, name, nth = 0) {
-  return object(page, name).nth(nth).evaluate((el) => {
-    let a = 1;
-    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-      const s = getComputedStyle(e);
-      if (s.visibility === 'hidden' || s.display === 'none') return 0;
-      a *= parseFloat(s.opacity);
-    }
-    return a;
-  });
+  return object(page, name).nth(nth).evaluate(opacityOf);
 }
 
 export function keyboardFocused(page) {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {keyboardFocused, nextFrames, object, openApp, swipe, tap, webSuite} from './helpers.mjs';
+import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, swipe, tap, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -13,21 +13,14 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The engine's seed and no window opened by links: what runs in the page
 // before its scripts.
-function prepare(seed) {
-  const real = crypto.getRandomValues.bind(crypto);
-  crypto.getRandomValues = (a) => {
-    if (a instanceof Uint32Array && a.length === 1) {
-      a[0] = seed;
-      return a;
-    }
-    return real(a);
-  };
+function keepOpens() {
   window.__opened = [];
   window.open = (url) => {
     window.__opened.push(String(url));
     return null;
   };
 }
+const prepare = (seed) => `(${pinSeed})(${seed}); (${keepOpens})();`;
 
 // A small seeded generator (mulberry32), so that a failing run replays.
 function generator(seed) {
@@ -107,17 +100,10 @@ function rosterFollows(prev, next, typed) {
 
 // What the player sees of the named objects (0 for one that is not there).
 function opacities(page, names) {
-  return page.evaluate((list) => list.map((n) => {
-    const el = document.querySelector(`#stage [data-object="${n}"]`);
-    if (!el) return 0;
-    let a = 1;
-    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-      const s = getComputedStyle(e);
-      if (s.visibility === 'hidden' || s.display === 'none') return 0;
-      a *= parseFloat(s.opacity);
-    }
-    return a;
-  }), names);
+  return page.evaluate(`${JSON.stringify(names)}.map((n) => {
+    const el = document.querySelector('#stage [data-object="' + n + '"]');
+    return el ? (${opacityOf})(el) : 0;
+  })`);
 }
 
 // Back to the roster from wherever the player is, the way a player would:
@@ -173,7 +159,7 @@ const MONKEYS = [
 
 async function monkey(run) {
   {
-    const app = await openApp(suite, {viewport: run.viewport, device: PHONE, query: '', init: [prepare, run.seed]});
+    const app = await openApp(suite, {viewport: run.viewport, device: PHONE, query: '', init: prepare(run.seed)});
     const {page, errors} = app;
     const dialogs = [];
     page.on('dialog', (d) => {
@@ -388,7 +374,7 @@ const STORES = [
 
 test('without a working localStorage the app starts, takes the answer for the visit and plays', async () => {
   for (const store of STORES) {
-    const init = `(${prepare})(5); (${store.init})();`;
+    const init = `${prepare(5)} (${store.init})();`;
     const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init});
     try {
       const {page} = app;
@@ -421,7 +407,7 @@ test('without a working localStorage the app starts, takes the answer for the vi
 });
 
 test('a reload in the middle of a game comes back to a clean start screen, and a new game starts', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: [prepare, 5]});
+  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
   try {
     const {page} = app;
     await answerLaunch(page, 'RefuseButton');
@@ -461,7 +447,7 @@ function foreignElements() {
 }
 
 test('names and own rules made of markup show as typed, on the roster and on the cards', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: [prepare, 3]});
+  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)});
   const {page} = app;
   const dialogs = [], fetched = [];
   page.on('dialog', (d) => {
@@ -505,7 +491,7 @@ test('names and own rules made of markup show as typed, on the roster and on the
 // The engine reads the keyboard's field once a frame: what was typed or
 // pasted in the same frame as Enter must reach it all the same.
 test('what is typed just before Enter is kept, in a name and in an own rule', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: [prepare, 5]});
+  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
   try {
     const {page} = app;
     await answerLaunch(page);
@@ -524,7 +510,7 @@ test('what is typed just before Enter is kept, in a name and in an own rule', as
 });
 
 test('an own rule at the length limit keeps whole characters', async () => {
-    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: [prepare, 5]});
+    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
     try {
       const {page} = app;
       await answerLaunch(page);
