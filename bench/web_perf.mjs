@@ -104,8 +104,8 @@ async function serve(dir, probe) {
 // ---- what runs in the page before its own scripts ----
 
 // Records long tasks; for the app, wraps the module's frame entry point and
-// the bridge's present() to time them, notes the first frame that drew the
-// start button and the first that shows a card's text after an armed tap,
+// the bridge's present() to time them, notes when the start button came
+// into the page and the first frame that shows a card's text after an armed tap,
 // and keeps the size of the module's memory when it is first set. For the
 // static page, the first display frame with the start button in it.
 // "Shown" times are taken in the task after that frame, once it is painted.
@@ -176,13 +176,35 @@ function probe({app}) {
         presentMs += performance.now() - t0;
       }
     };
+    // The start button is ready once it is in the page with its label
+    // fitted. The page may add a frame's elements in a task after the
+    // frame, so this watches the page rather than the frame's return.
+    let inFrame = false;
+    const readyNow = () => {
+      const b = find('StartButton');
+      if (!b || b.querySelector('.fitting')) return;
+      P.ready = performance.now();
+      watch.disconnect();
+      // Painted: in the task after this frame's rendering, or after the next
+      // frame's when the button came in a task of its own.
+      if (inFrame) afterFrame('shown');
+      else requestAnimationFrame(() => afterFrame('shown'));
+    };
+    const watch = new MutationObserver(readyNow);
+    watch.observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['class']});
     let raw, bottleTurn = '';
     const frame = (seconds) => {
       presentMs = 0;
       const t0 = performance.now();
+      inFrame = true;
       try {
         return raw(seconds);
       } finally {
+        // After the watcher's callback for this frame's changes, which was
+        // queued first.
+        queueMicrotask(() => {
+          inFrame = false;
+        });
         const t1 = performance.now();
         mark('frame');
         if (P.record) {
@@ -190,10 +212,6 @@ function probe({app}) {
           const turn = b ? b.style.transform : '';
           P.frames.push([t1 - t0, presentMs, turn !== bottleTurn ? 1 : 0]);
           bottleTurn = turn;
-        }
-        if (P.ready === null && find('StartButton')) {
-          P.ready = t1;
-          afterFrame('shown');
         }
         if (P.armed && P.card === null && find('CardText') && find('CardText').textContent !== '') {
           P.card = t1;
