@@ -214,6 +214,17 @@ bool fitRanges(httplib::Ranges& ranges, std::uintmax_t size) {
   return true;
 }
 
+// A page's text, to read the names in its head; nothing for a big file.
+std::string readSmall(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec || size > 256 * 1024) return "";
+  std::ifstream in(file, std::ios::binary);
+  std::string text(size, '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size))) return "";
+  return text;
+}
+
 // Sends `file` (or its precompressed twin) in pieces, so that a big file is
 // never held whole in memory. `ranges` are those asked for, to be fitted.
 void sendFile(const fs::path& root, const fs::path& file, const httplib::Request& req, httplib::Ranges& ranges,
@@ -247,6 +258,9 @@ void sendFile(const fs::path& root, const fs::path& file, const httplib::Request
   res.set_header("Cache-Control", cacheControlFor(file));
   res.set_header("Vary", "Accept-Encoding");
   if (!encoding.empty()) res.set_header("Content-Encoding", encoding);
+  if (lower(file.extension().string()) == ".html") {
+    if (std::string links = preloadLinks(readSmall(file)); !links.empty()) res.set_header("Link", links);
+  }
   std::string type = contentTypeFor(file);
   if (size == 0) return res.set_content(std::string(), type);
   res.set_content_provider(size, type, [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

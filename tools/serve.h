@@ -36,3 +36,8 @@ std::optional<std::filesystem::path> resolveSafe(const std::filesystem::path& di
 // a dark background: light modules are drawn, two rows per line, with a
 // light quiet zone of `quiet` modules.
 std::string drawQr(const std::vector<std::vector<bool>>& dark, int quiet = 4);
+
+// The Link header value that asks a browser to preload what the page `html`
+// names in its head (preload links, style sheets, classic scripts), or an
+// empty string. Names that are not plain files of the same site are left out.
+std::string preloadLinks(std::string_view html);

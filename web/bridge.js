@@ -798,7 +798,9 @@
     });
     stage.inert = true;
     document.body.appendChild(backdrop);
-    ok.focus();
+    // Without scrolling it into view, focusing does not lay the page out
+    // before the frame does.
+    ok.focus({preventScroll: true});
   }
 
   // ---- keeping the screen on ----
@@ -865,13 +867,14 @@
     }
   }
 
-  // The engine's log goes to the console after the frame that wrote it, so
-  // that a busy frame does not also wait on the console.
+  // The engine's log goes to the console when the page has nothing else to
+  // do, so that neither a busy frame nor the first screen waits on it.
   const logLines = [];
+  const whenIdle = window.requestIdleCallback ? (fn) => requestIdleCallback(fn, {timeout: 1000}) : (fn) => setTimeout(fn, 0);
   function log(line) {
-    if (!logLines.length) setTimeout(() => {
+    if (!logLines.length) whenIdle(() => {
       for (const l of logLines.splice(0)) console.log(l);
-    }, 0);
+    });
     logLines.push(line);
   }
 

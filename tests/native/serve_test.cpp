@@ -324,6 +324,42 @@ TEST_F(Served, LogsOneLinePerRequestWithoutQueryOrHeaders) {
   EXPECT_EQ(logText(), "GET /a.wasm 200\nGET /missing 404\nPOST / 405\n");
 }
 
+// What a page names in its head, as a Link header; names that are not
+// plain files of the site, or that would break the header's syntax, are
+// left out.
+TEST(PreloadLinks, NamesWhatTheHeadLoads) {
+  struct Case {
+    const char* html;
+    const char* links;
+  } cases[] = {
+      {R"(<head><link rel="preload" id="w" href="clinko.ab12cd34.wasm" as="fetch" type="application/wasm" crossorigin>
+<link rel="stylesheet" href="style.css"><link rel="manifest" href="m.webmanifest"><link rel="icon" href="i.svg">
+<script src="clinko.js" defer></script><SCRIPT SRC='data/b.js'></SCRIPT></head><body><script src="late.js"></script>)",
+       "<clinko.ab12cd34.wasm>; rel=preload; as=fetch; type=\"application/wasm\"; crossorigin, "
+       "<style.css>; rel=preload; as=style, <clinko.js>; rel=preload; as=script, <data/b.js>; rel=preload; as=script"},
+      {"<h1>hi</h1>", ""},
+      {"<head><script>inline()</script><script type=module src=m.js></script></head>", ""},
+      {R"(<head><link rel=preload href="https://elsewhere.example/x.js" as=script>
+<link rel=preload href="//elsewhere.example/x.js" as=script><link rel=preload href="/abs.js" as=script>
+<link rel=preload href="a.js>; rel=preload; as=script, <b.js" as=script><link rel=preload href="c.js" as="script
+x"><link rel=preload href="d d.js" as=script><link rel=preload href="e.js"><link rel=stylesheet href="f%2e.css">)",
+       ""},
+      {"<head><link rel=preload href=a.json as=fetch crossorigin><link rel=preload href=b.json as=fetch",
+       "<a.json>; rel=preload; as=fetch; crossorigin"},
+  };
+  for (auto& c : cases) EXPECT_EQ(preloadLinks(c.html), c.links) << c.html;
+}
+
+TEST_F(Served, PagesNameWhatToPreload) {
+  writeFile(root / "p.html", R"(<head><link rel="preload" href="a.wasm" as="fetch" crossorigin></head>)");
+  auto r = cli->Get("/p.html");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->get_header_value("Link"), "<a.wasm>; rel=preload; as=fetch; crossorigin");
+  auto other = cli->Get("/sub/b.json");
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->has_header("Link"));
+}
+
 TEST(DrawQr, HalfBlocksWithQuietZone) {
   // One dark module in a quiet zone of one: three rows, drawn two per line,
   // the odd last row over nothing.
