@@ -45,17 +45,9 @@ function generator(seed) {
 
 // One look at the page: the controls the player can see and reach, the
 // alert's OK button, the keyboard, the roster's names and the frame count.
-function look() {
+// It runs in the page, with `seen` the helpers' opacityOf.
+function look(seen) {
   const W = innerWidth, H = innerHeight;
-  const seen = (el) => {
-    let a = 1;
-    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-      const s = getComputedStyle(e);
-      if (s.visibility === 'hidden' || s.display === 'none') return 0;
-      a *= parseFloat(s.opacity);
-    }
-    return a;
-  };
   const onScreen = (r) => {
     const x0 = Math.max(r.left, 0), x1 = Math.min(r.right, W), y0 = Math.max(r.top, 0), y1 = Math.min(r.bottom, H);
     return x1 - x0 >= 2 && y1 - y0 >= 2 ? [x0, y0, x1, y1] : null;
@@ -83,6 +75,8 @@ function look() {
     frames: window.clinkoBridge.view().frames,
   };
 }
+
+const lookAt = (page) => page.evaluate(`(${look})(${opacityOf})`);
 
 // Whether the roster `next` can follow `prev`: rows removed anywhere, rows
 // still there keeping their name or having text added to it, and new rows at
@@ -171,7 +165,7 @@ async function monkey(run) {
     const recent = [];  // the last actions, for the failure message
     const fail = (step, why) => assert.fail(`seed ${run.seed}, step ${step}: ${why}\nlast actions:\n  ${recent.join('\n  ')}`);
     try {
-      let s = await page.evaluate(look);
+      let s = await lookAt(page);
       let prevNames = s.names, lastFrames = s.frames;
       for (let step = 1; step <= run.taps; step++) {
         const t0 = Date.now();
@@ -211,7 +205,7 @@ async function monkey(run) {
         const wait = 30 - (Date.now() - t0);
         if (wait > 0) await sleep(wait);
 
-        s = await page.evaluate(look);
+        s = await lookAt(page);
         if (s.keyboard) typed.add(s.typed);
         if (errors.length) fail(step, errors.join('\n'));
         if (!rosterFollows(prevNames, s.names, typed)) {
@@ -221,7 +215,7 @@ async function monkey(run) {
         if (step % 50 === 0) {
           // A few frames later, every row holds all that was typed into it.
           await nextFrames(page, 5);
-          s = await page.evaluate(look);
+          s = await lookAt(page);
           if (!s.controls.length && !s.alert) fail(step, 'no control is left on the screen');
           if (s.frames <= lastFrames + 5) fail(step, `the page drew ${s.frames - lastFrames} frames in 50 taps`);
           lastFrames = s.frames;
@@ -231,7 +225,7 @@ async function monkey(run) {
         }
       }
       await goHome(page);
-      const names = await page.evaluate(look).then((x) => x.names);
+      const names = await lookAt(page).then((x) => x.names);
       const odd = names.filter((n) => n !== '' && !typed.has(n));
       assert.deepEqual(odd, [], `seed ${run.seed}: back on the roster, names that were never typed`);
       assert.deepEqual(dialogs, []);
