@@ -164,13 +164,20 @@ std::vector<std::string> checkData(const fs::path& dir) {
 
 int cmdCheck(int argc, char** argv) {
   std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : eng::findDataRoot(nullptr);
-  auto problems = check::checkData(dir);
   std::string shownDir = check::printable(dir.string());
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "clinko check: %s: %s\n", shownDir.c_str(),
+                 std::filesystem::exists(dir, ec) ? "not a folder" : "no such data folder");
+    return 1;
+  }
+  auto problems = check::checkData(dir);
   for (auto& p : problems) std::printf("%s\n", check::printable(p).c_str());
   if (problems.empty()) {
     std::printf("data in %s: all checks passed\n", shownDir.c_str());
     return 0;
   }
+  std::fflush(stdout);
   std::fprintf(stderr, "%zu problem(s) in %s\n", problems.size(), shownDir.c_str());
   return 1;
 }
