@@ -12,16 +12,32 @@ using nlohmann::json;
 
 std::string printable(const std::string& s) {
   std::string o;
-  for (unsigned char c : s) {
+  auto hex = [&](unsigned char c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+    o += buf;
+  };
+  for (std::size_t i = 0; i < s.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\n') o += "\\n";
     else if (c == '\t') o += "\\t";
     else if (c == '\r') o += "\\r";
-    else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      o += buf;
-    } else {
-      o += char(c);
+    else if (c < 0x20 || c == 0x7f) hex(c);
+    else if (c < 0x80) o += char(c);
+    else {
+      // Whole UTF-8 sequences pass, except the C1 controls (U+0080..U+009F);
+      // a stray byte is written out, as some terminals read 0x9B as a control.
+      int n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
+      bool whole = n > 0;
+      for (int k = 1; whole && k <= n; k++)
+        whole = i + std::size_t(k) < s.size() && (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) == 0x80;
+      bool c1 = n == 1 && c == 0xC2 && whole && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+      if (!whole || c1) {
+        hex(c);
+        continue;
+      }
+      o.append(s, i, std::size_t(n) + 1);
+      i += std::size_t(n);
     }
   }
   return o;

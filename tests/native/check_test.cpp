@@ -377,7 +377,7 @@ TEST(CheckJson, ErrorsHaveAPositionAndDuplicatesAPath) {
   check::Report r;
   json j;
   EXPECT_FALSE(check::parseJson(std::string(200000, '[') + std::string(200000, ']'), "x.json", j, r));
-  EXPECT_EQ(check::printable("a\nb\x1b"), "a\\nb\\x1b");
+  EXPECT_EQ(check::printable("a\nb\x1b é \xc2\x9b \xff"), "a\\nb\\x1b é \\xc2\\x9b \\xff");
 }
 
 // Every key the game code writes out is in the header that clinko check reads;
