@@ -160,8 +160,11 @@ std::string sipWithoutAlternative(const std::string& text, bool french) {
     if (w == (french ? "ou" : "or")) alternative = true;
   }
   if (!sip || alternative) return "";
-  return french ? "asks for a gorgée with no other way out (an \"ou …\" clause)"
-                : "asks for a sip with no other way out (an \"or …\" clause)";
+  auto cps = decode(text);
+  std::string start = cps.size() > 48 ? text.substr(0, cps[48].at) + "…" : text;
+  return (french ? "asks for a gorgée with no other way out (an \"ou …\" clause): \""
+                 : "asks for a sip with no other way out (an \"or …\" clause): \"") +
+         start + "\"";
 }
 
 std::string labelPrefix(const std::string& text) {
