@@ -142,6 +142,10 @@ void checkNotices(const fs::path& dir, Report& r) {
     if (!f.ok()) r.add(name + ": " + f.error);
     else if (f.text.empty()) r.add(name + ": empty");
     else if (looksBinary(f.text)) r.add(name + ": binary content, not text");
+    else if (name.find("Fr.") != std::string::npos) {
+      for (auto& p : frenchTypography(f.text)) r.add(name + ": " + p);
+      if (auto p = straightApostrophe(f.text); !p.empty()) r.add(name + ": " + p);
+    }
   }
 }
 

@@ -238,6 +238,8 @@ TEST(Check, EachTranslationAndFileFaultIsNamed) {
        "pictures/back.svg: missing"},
       {"a picture not a picture", writeFile("pictures/close.svg", "PNG\x01\x02"), "pictures/close.svg: not an SVG"},
       {"notice missing", [](const fs::path& d) { fs::remove(d / "txt_textEn.txt"); }, "txt_textEn.txt: missing"},
+      {"French notice typography", writeFile("txt_textFr.txt", "Rien n’est envoyé : promis."),
+       "txt_textFr.txt: an ordinary space before \":\""},
       {"notice binary",
        writeFile("txt_noticeFr.txt", std::string("\x7f"
                                                  "ELF\x02\x01\x01\0\0",
