@@ -103,11 +103,13 @@ class Conn {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (fd_ >= 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return false;
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char tmp[16384];
-      if (::recv(fd_, tmp, sizeof tmp, 0) <= 0) close();
+      if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) > 0) {
+        char tmp[16384];
+        if (::recv(fd_, tmp, sizeof tmp, 0) <= 0) close();
+      } else if (left <= 0) {
+        return false;
+      }
     }
     return true;
   }
