@@ -164,16 +164,48 @@ async function tenPages(url, rounds = 3) {
       const contexts = await Promise.all(Array.from({length: 10}, () => browser.newContext({viewport: {width: 360, height: 640}})));
       const pages = await Promise.all(contexts.map((c) => c.newPage()));
       const t0 = now();
-      const times = await Promise.all(pages.map(async (p) => {
+      const got = await Promise.all(pages.map(async (p) => {
         await p.goto(url, {waitUntil: 'commit', timeout: 60000});
         await p.waitForSelector('#stage [data-object="StartButton"]', {state: 'attached', timeout: 60000});
         return now() - t0;
       }));
-      out.push(times.sort((a, b) => a - b));
+      out.push(got.sort((a, b) => a - b));
       await Promise.all(contexts.map((c) => c.close()));
     }
   } finally {
     await browser.close();
+  }
+  return out;
+}
+
+// The server's share of ten phones starting at once, without a browser's
+// work: ten clients, each with six kept-alive connections as a browser has,
+// fetch what a first visit fetches (the page, then what it names), in
+// brotli. The time until the last of them has all its files.
+async function tenClients(port, rounds = 5) {
+  const page = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
+  const named = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => '/' + m[1]);
+  const fetchAll = async () => {
+    const agent = new http.Agent({keepAlive: true, maxSockets: 6});
+    const one = (p) => new Promise((resolve, reject) => {
+      const req = http.get({host: '127.0.0.1', port, path: p, agent, headers: {'accept-encoding': 'br'}}, (res) => {
+        res.resume();
+        res.on('end', resolve);
+      });
+      req.setTimeout(20000, () => req.destroy(new Error('timed out')));
+      req.on('error', reject);
+    });
+    const t0 = now();
+    await one('/');
+    await Promise.all(named.map(one));
+    agent.destroy();
+    return now() - t0;
+  };
+  const out = [];
+  for (let r = 0; r < rounds; r++) {
+    const t = await Promise.all(Array.from({length: 10}, fetchAll));
+    out.push(Math.max(...t));
+    await sleep(200);
   }
   return out;
 }
@@ -231,6 +263,8 @@ const fmt = (x) => (Number.isFinite(x) ? x.toFixed(1) : String(x));
 {
   const s = await startServe();
   try {
+    result.clients = await tenClients(s.port);
+    console.log(`${LABEL}: ten clients fetching a first visit's files at once: all done in ${result.clients.map((x) => Math.round(x)).join(', ')} ms`);
     result.pages = await tenPages(s.url);
     for (const [i, t] of result.pages.entries()) {
       console.log(`${LABEL}: ten pages at once, round ${i + 1}: start button in ${t.map((x) => Math.round(x)).join(', ')} ms (last ${Math.round(t[t.length - 1])} ms)`);
