@@ -155,11 +155,28 @@ async function keptAlive(port) {
   return {median: quantile(times, 0.5), p95: quantile(times, 0.95)};
 }
 
+// One first visit, until its service worker is ready with the whole app in
+// its cache: many small files, each checked with the server.
+async function workerReady(browser, url, rounds = 5) {
+  const out = [];
+  for (let r = 0; r < rounds; r++) {
+    const context = await browser.newContext({viewport: {width: 360, height: 640}});
+    const page = await context.newPage();
+    const t0 = now();
+    await page.goto(url, {waitUntil: 'commit', timeout: 60000});
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    out.push(now() - t0);
+    await context.close();
+  }
+  return out;
+}
+
 async function tenPages(url, rounds = 3) {
   const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking']});
   const out = [];
   try {
+    out.workerReady = await workerReady(browser, url);
     for (let round = 0; round < rounds; round++) {
       const contexts = await Promise.all(Array.from({length: 10}, () => browser.newContext({viewport: {width: 360, height: 640}})));
       const pages = await Promise.all(contexts.map((c) => c.newPage()));
@@ -266,6 +283,8 @@ const fmt = (x) => (Number.isFinite(x) ? x.toFixed(1) : String(x));
     result.clients = await tenClients(s.port);
     console.log(`${LABEL}: ten clients fetching a first visit's files at once: all done in ${result.clients.map((x) => Math.round(x)).join(', ')} ms`);
     result.pages = await tenPages(s.url);
+    result.workerReady = result.pages.workerReady;
+    console.log(`${LABEL}: a first visit's service worker ready in ${result.workerReady.map((x) => Math.round(x)).join(', ')} ms`);
     for (const [i, t] of result.pages.entries()) {
       console.log(`${LABEL}: ten pages at once, round ${i + 1}: start button in ${t.map((x) => Math.round(x)).join(', ')} ms (last ${Math.round(t[t.length - 1])} ms)`);
     }
