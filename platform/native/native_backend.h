@@ -23,6 +23,7 @@ class NativeBackend : public Backend {
   void requestOrientation(Orientation o) override;
   Reachability reachability() override { return reach; }
   void openUrl(const std::string& url) override { urls.push_back(url); }
+  std::string appAddress() override { return address; }
   void showAlert(const std::string& title, const std::string& message) override { alerts.push_back({title, message}); }
   void vibrate(int ms) override { vibrations.push_back(ms); }
   void setKeepAwake(bool on) override { keepAwake = on; }
@@ -59,6 +60,7 @@ class NativeBackend : public Backend {
   bool orientationLocked = false;
 
   std::vector<std::string> urls;
+  std::string address;  // where the app is served from, if anywhere
   std::vector<std::pair<std::string, std::string>> alerts;
   std::vector<int> vibrations;
   std::vector<Orientation> orientationRequests;
