@@ -454,6 +454,17 @@ TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
   EXPECT_TRUE(h.logHas("objects count = 0"));
 }
 
+TEST(ShellRoster, ANameSpelledLikeAPlaceholderStaysAsTyped) {
+  App app;
+  auto& h = app.harness();
+  app.answerNotice();
+  ASSERT_TRUE(app.addRowWithName("xx1"));
+  h.frames(2);
+  EXPECT_EQ(app.names(), (std::vector<std::string>{"", "", "xx1"}));
+  ASSERT_TRUE(h.tap("StartButton"));
+  EXPECT_EQ(app.game().playersName, (std::vector<std::string>{"xx1"}));
+}
+
 TEST(ShellRoster, StartHandsTheNonEmptyNamesToTheGame) {
   App app;
   auto& h = app.harness();
@@ -472,17 +483,6 @@ TEST(ShellRoster, StartHandsTheNonEmptyNamesToTheGame) {
   app.nameLabel(2)->text = "Ben";
   ASSERT_TRUE(h.tap("StartButton"));
   EXPECT_EQ(app.game().playersName, (std::vector<std::string>{"Ana", "Ben", "  "}));
-}
-
-TEST(ShellRoster, ANameSpelledLikeAPlaceholderStaysAsTyped) {
-  App app;
-  auto& h = app.harness();
-  app.answerNotice();
-  ASSERT_TRUE(app.addRowWithName("xx1"));
-  h.frames(2);
-  EXPECT_EQ(app.names(), (std::vector<std::string>{"", "", "xx1"}));
-  ASSERT_TRUE(h.tap("StartButton"));
-  EXPECT_EQ(app.game().playersName, (std::vector<std::string>{"xx1"}));
 }
 
 // ---- panels and navigation ----
