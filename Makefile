@@ -4,21 +4,31 @@ PORT ?= 8080
 export NODE_PATH := /usr/share/nodejs
 export EM_CACHE := $(CURDIR)/build/emcache
 
-.PHONY: play test native release web deps bench fuzz clean test-native test-web screenshots check simulate size format
+.PHONY: play test deps-play deps-test npm-deps native release web test-web size screenshots bench bench-web \
+        fuzz fuzz-build fuzz-quick clean format
 
-play: deps web release
+play: deps-play web release
 	./build/release/clinko serve --port $(PORT) --dir build/web/dist
 
-test: deps native web
-	cd build/native && ctest --output-on-failure -j$(JOBS)
+test: deps-test native web
+	ctest --preset native -j$(JOBS)
 	./build/native/clinko simulate --games 200 --category all --seed 1 --lang en > /dev/null
 	./build/native/clinko simulate --games 200 --category all --seed 2 --lang fr > /dev/null
 	node tools/size_budget.mjs
 	$(MAKE) test-web
 	$(MAKE) fuzz-quick
 
-deps:
-	@bash tools/install-deps.sh
+# What playing needs (the web build, the native server), or that and what
+# the tests, benchmarks and fuzzing need.
+deps-play:
+	@bash tools/install-deps.sh play
+
+deps-test:
+	@bash tools/install-deps.sh test
+
+# The browser tests' node packages (playwright-core, axe-core).
+npm-deps:
+	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
 
 native:
 	cmake --preset native > /dev/null
@@ -33,8 +43,7 @@ web:
 	cmake --preset web > /dev/null
 	cmake --build --preset web -j$(JOBS)
 
-test-web: web native
-	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
+test-web: web native npm-deps
 	node --test --test-concurrency=1 tests/web/
 
 # What a phone downloads before the first card, against the gzip budget.
@@ -43,11 +52,10 @@ size: web
 	node tools/size_budget.mjs --lang fr
 
 # README pictures of the real page, in docs/screenshots/.
-screenshots: web
-	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
+screenshots: web npm-deps
 	node tests/web/screenshots.mjs
 
-bench: release
+bench: deps-test release
 	cmake --build --preset release -j$(JOBS) --target clinko_bench
 	./build/release/bench/clinko_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(MAKE) bench-serve
@@ -62,9 +70,7 @@ bench-serve: web release
 # The web app's speed in headless Chromium (docs/QUALITY.md, "Web performance").
 # BENCH_WEB_ARGS: --runs N, --json FILE, --trace FILE, --dist DIR.
 BENCH_WEB_ARGS ?=
-.PHONY: bench-web
-bench-web: web release
-	@test -d node_modules/playwright-core -a -d node_modules/axe-core || npm install --no-audit --no-fund
+bench-web: web release npm-deps
 	node bench/web_perf.mjs $(BENCH_WEB_ARGS)
 
 # Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a copy of its
@@ -72,9 +78,8 @@ bench-web: web release
 # crashing inputs land in build/fuzz/artifacts.
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := fuzz_content fuzz_translation fuzz_scene fuzz_prefs
-.PHONY: fuzz-build fuzz-quick
 
-fuzz-build:
+fuzz-build: deps-test
 	cmake --preset fuzz > /dev/null
 	cmake --build --preset fuzz -j$(JOBS)
 

@@ -156,7 +156,7 @@ TEST(Draw, BottleCooldownAndAtMostTwoPerGame) {
     g.players({"Ana", "Ben", "Chloé"});
     g.gs->StartTheGame();
     int sinceBottle = 1000, bottles = 0;
-    while (GameScript::inGame) {
+    for (int taps = 0; GameScript::inGame && taps < kTapsPerGame; taps++) {
       auto& c = g.gs->lastCard;
       if (c.code == 1) {
         EXPECT_GE(sinceBottle, 30) << "seed " << seed;
@@ -171,6 +171,7 @@ TEST(Draw, BottleCooldownAndAtMostTwoPerGame) {
       if (g.gs->nextPlayerToRead->alpha == 1) g.gs->_hideNextPlayerToReadPanel();
       g.tap();
     }
+    ASSERT_FALSE(GameScript::inGame) << "seed " << seed << ": the game ends within " << kTapsPerGame << " taps";
     EXPECT_LE(bottles, 2);
     EXPECT_EQ(g.gs->rounds.size(), 60u);
   }
@@ -230,6 +231,8 @@ TEST(Draw, NamesFillPlaceholdersInOrder) {
        {"C B A", "B C A", "C A B", "A C B", "B A C", "A B C"}},
       // A name holding a placeholder is filled by the next step.
       {"xx1 drinks", "", {"Bob xx2", "Eve"}, {"Bob Eve drinks", "Eve drinks"}, {""}},
+      // A player named like the first placeholder shows as typed, wherever drawn.
+      {"xx1 and xx2", "end xx1 xx2", {"xx1", "B"}, {"xx1 and B", "B and xx1"}, {"end xx1 B", "end B xx1"}},
   };
   for (const Case& c : cases) {
     std::string rule = "[\"" + c.rule + "\",\"" + c.end + "\"]";

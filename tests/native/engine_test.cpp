@@ -951,10 +951,7 @@ TEST_F(EngineLoader, BuildsInStepsOneTopLevelObjectEachAndWakesEverythingAtTheEn
   eng::Engine& e = *h.engine;
   e.beginScene(text);
   int steps = 0;
-  while (e.loadStep()) {
-    steps++;
-    EXPECT_TRUE(g_events.empty()) << "a hook ran before the last step";
-  }
+  for (; steps < 100 && e.loadStep(); steps++) EXPECT_TRUE(g_events.empty()) << "a hook ran before the last step";
   // The outline, the template, three objects, the references; the awake hooks last.
   EXPECT_EQ(steps, 6);
   EXPECT_EQ(e.loadError(), "");
@@ -1065,10 +1062,13 @@ TEST_F(EngineRender, FirstFrameAddsEveryActiveObjectAndIdleFramesSendNothing) {
 }
 
 // What a transparent group holds reaches the page after the first frame, a
-// few elements per frame, and all of it at once when the group shows.
+// few elements per frame, and all of it at once when the group shows. The
+// figures per frame are tuning; what holds whatever the tuning is below.
 TEST_F(EngineTest, HiddenGroupsReachThePageOverLaterFramesAndAllAtOnceWhenShown) {
+  constexpr int kKids = 60;
+  constexpr int kWithin = 15;  // frames: half a second, before a player can open the panel
   std::string kids;
-  for (int i = 0; i < 60; i++) kids += std::string(i ? "," : "") + R"({"name":"K)" + std::to_string(i) + R"("})";
+  for (int i = 0; i < kKids; i++) kids += std::string(i ? "," : "") + R"({"name":"K)" + std::to_string(i) + R"("})";
   auto scene2 = [&](float alpha) {
     return R"({"objects":[{"name":"Shown","components":[{"type":"Text","text":"hi"}]},
       {"name":"Panel","components":[{"type":"PanelGroup","alpha":)" +
@@ -1081,16 +1081,19 @@ TEST_F(EngineTest, HiddenGroupsReachThePageOverLaterFramesAndAllAtOnceWhenShown)
   };
   h.engine->setRendering(true);
   load(scene2(0));
-  auto sent = [&] { return h.engine->renderer().elementCount() - 1; };  // less the root
+  auto sent = [&] { return int(h.engine->renderer().elementCount()) - 1; };  // less the root
+  const int all = kKids + 2;
   h.frames(1);
   EXPECT_EQ(added(), 2) << "the first frame has the shown object and the group only";
-  std::vector<std::size_t> counts;
-  for (int i = 0; i < 6; i++) {
+  int frames = 1, largest = 0, last = sent();
+  for (; sent() < all && frames < kWithin; frames++) {
     h.frames(1);
-    counts.push_back(sent());
+    EXPECT_GE(sent(), last);
+    largest = std::max(largest, sent() - last);
+    last = sent();
   }
-  // A frame to draw the rest of the first screen, then 16 a frame.
-  EXPECT_EQ(counts, (std::vector<std::size_t>{2, 18, 34, 50, 62, 62}));
+  EXPECT_EQ(sent(), all) << "everything within " << kWithin << " frames";
+  EXPECT_LT(largest, kKids) << "the hidden elements come over more than one frame";
   int presents = h.backend.presents;
   h.frames(3);
   EXPECT_EQ(h.backend.presents, presents) << "then idle frames send nothing";
@@ -1098,21 +1101,24 @@ TEST_F(EngineTest, HiddenGroupsReachThePageOverLaterFramesAndAllAtOnceWhenShown)
   // A group that shows before its elements were all sent sends the rest at once.
   load(scene2(0));
   h.frames(3);
+  ASSERT_LT(sent(), all) << "a scene whose hidden group is still on its way";
   h.find("Panel")->get<eng::PanelGroup>()->alpha = 1;
   h.frames(1);
-  EXPECT_EQ(added(), 44);
+  EXPECT_EQ(sent(), all);
   auto ops = json::parse(h.backend.lastOps);
   auto order = std::find_if(ops.begin(), ops.end(),
                             [&](auto& o) { return o["op"] == "order" && o["id"] == int(h.find("Panel")->id()); });
   ASSERT_NE(order, ops.end());
-  EXPECT_EQ((*order)["kids"].size(), 60u);
+  EXPECT_EQ((*order)["kids"].size(), std::size_t(kKids));
 
   // A large first screen comes over two frames, the second with all the rest.
   load(R"({"objects":[{"name":"Big","children":[)" + kids + "]}]}");
   h.frames(1);
-  EXPECT_EQ(added(), 17);
+  int first = added();
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, kKids + 1);
   h.frames(1);
-  EXPECT_EQ(added(), 44);
+  EXPECT_EQ(first + added(), kKids + 1);
 }
 
 TEST_F(EngineRender, ChangesSendOnlyWhatChanged) {

@@ -57,6 +57,17 @@ struct Game {
   GameScript* gs = nullptr;
 };
 
+// More taps than any game takes to its end: a bound for loops that tap on.
+constexpr int kTapsPerGame = 1000;
+
+// Runs frames until `done()` holds, at most `limit` of them (a minute at
+// the harness's 30 frames a second); whether it came to hold.
+template <class Done>
+bool framesUntil(eng::Harness& h, Done done, int limit = 1800) {
+  for (int i = 0; i < limit && !done(); i++) h.frames(1);
+  return done();
+}
+
 #include "Scripts/ReturnJSON.h"
 inline void Game::ReturnJSON_load() { ReturnJSON::ReadingTranslationJson("translation"); }
 

@@ -45,7 +45,7 @@ TEST(Game, NextPlayerPanelAtTheTenthRequest) {
     g.players({"Ana", "Ben", "Chloé"});
     g.gs->StartTheGame();
     bool bottleStop = false;  // the count reached 10 by a bottle stop
-    while (g.gs->numberOfCards < 10) {
+    for (int taps = 0; g.gs->numberOfCards < 10 && taps < kTapsPerGame; taps++) {
       if (g.gs->spinBottle == "yes") {
         g.stopBottle();
         bottleStop = g.gs->numberOfCards == 10;
@@ -53,6 +53,7 @@ TEST(Game, NextPlayerPanelAtTheTenthRequest) {
       }
       g.h->tap("TapArea");
     }
+    ASSERT_EQ(g.gs->numberOfCards, 10) << "seed " << seed << ": ten requests within " << kTapsPerGame << " taps";
     if (!bottleStop) {
       // The tenth request drew its card behind the panel and paused the game.
       EXPECT_EQ(g.gs->nextPlayerToRead->alpha, 1);
@@ -80,20 +81,24 @@ TEST(Game, EndsAfterTheSixtiethCountedCard) {
   Game g;
   g.players({"Ana", "Ben", "Chloé"});
   g.gs->StartTheGame();
-  while (g.gs->rounds.size() < 60) {
+  for (int taps = 0; g.gs->rounds.size() < 60 && taps < kTapsPerGame; taps++) {
     g.stopBottle();
     if (g.gs->nextPlayerToRead->alpha == 1) g.h->tap("NextPlayerClose");
     g.h->tap("TapArea");
   }
+  ASSERT_EQ(g.gs->rounds.size(), 60u) << "60 counted cards within " << kTapsPerGame << " taps";
   g.stopBottle();
   ASSERT_TRUE(GameScript::inGame);
   int shown = g.gs->cardsShown;
   // A stop card may still be due; it is shown, then the next request ends the game.
-  while (GameScript::inGame) {
+  for (int taps = 0; GameScript::inGame && taps < 10; taps++) {
     if (g.gs->nextPlayerToRead->alpha == 1) g.h->tap("NextPlayerClose");
     g.h->tap("TapArea");
-    if (GameScript::inGame) EXPECT_EQ(g.gs->lastCard.code, 0);
+    if (GameScript::inGame) {
+      EXPECT_EQ(g.gs->lastCard.code, 0);
+    }
   }
+  ASSERT_FALSE(GameScript::inGame) << "the game ends within a few taps of its sixtieth card";
   EXPECT_LE(g.gs->cardsShown - shown, 1);
   EXPECT_EQ(g.h->backend.orientation(), Orientation::Portrait);
   EXPECT_EQ(g.gs->endGamePanel->alpha, 1);
@@ -126,9 +131,9 @@ TEST(Game, BottleSpinsAndStops) {
   g.h->tap("TapArea");  // still turning: nothing
   EXPECT_EQ(g.gs->spinBottle, "rotate");
   EXPECT_EQ(g.gs->numberOfCards, cards);
-  int frames = 0;
-  while (body->angularVelocity != 0 && frames++ < 600) g.h->frames(1);
-  EXPECT_LT(frames, 300) << "a spin lasts a few seconds";
+  EXPECT_TRUE(framesUntil(
+      *g.h, [&] { return body->angularVelocity == 0; }, 300))
+      << "a spin lasts a few seconds";
   g.h->tap("TapArea");  // at rest: stops at once
   EXPECT_EQ(g.gs->spinBottle, "no");
   EXPECT_EQ(g.gs->numberOfCards, cards + 1);
@@ -146,14 +151,14 @@ TEST(Game, BottleStopsThreeSecondsAfterRestAndAPauseStretchesIt) {
     ASSERT_TRUE(tapUntil(g, 1));
     g.h->tap("TapArea");
     auto* body = g.gs->bottleBody();
-    while (body->angularVelocity != 0) g.h->frames(1);
+    ASSERT_TRUE(framesUntil(*g.h, [&] { return body->angularVelocity == 0; }));
     double restAt = g.h->engine->time().realTime;
     if (pause) {
       eng::time().timeScale = 0;
       g.h->run(2);
       eng::time().timeScale = 1;
     }
-    while (g.gs->spinBottle != "no") g.h->frames(1);
+    ASSERT_TRUE(framesUntil(*g.h, [&] { return g.gs->spinBottle == "no"; }));
     double waited = g.h->engine->time().realTime - restAt;
     EXPECT_NEAR(waited, pause ? 5.0 : 3.0, 0.15) << (pause ? "with" : "without") << " a pause";
   }
@@ -170,7 +175,7 @@ TEST(Game, StaleStopStepDoesNotStopANewBottle) {
     if (!tapUntil(g, 1, 60)) continue;
     g.h->tap("TapArea");
     auto* body = g.gs->bottleBody();
-    while (body->angularVelocity != 0) g.h->frames(1);
+    ASSERT_TRUE(framesUntil(*g.h, [&] { return body->angularVelocity == 0; }));
     g.h->frames(5);  // steps pending from this rest
     g.h->tap("TapArea");
     ASSERT_EQ(g.gs->spinBottle, "no");

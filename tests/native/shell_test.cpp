@@ -443,14 +443,26 @@ TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
   EXPECT_EQ(app.names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(h.logCount("Edit"), 2u) << "the handler still logs";
 
-  while (!app.roster().objects.empty()) {
+  for (int rows = 2; rows > 0; rows--) {
     ASSERT_TRUE(app.tap(app.rowButton(1, 0)));
     h.frames(1);
   }
+  ASSERT_TRUE(app.roster().objects.empty());
   ASSERT_TRUE(h.tap("StartButton"));
   EXPECT_TRUE(app.game().playersName.empty());
   EXPECT_EQ(app.game().playersCount, 0);
   EXPECT_TRUE(h.logHas("objects count = 0"));
+}
+
+TEST(ShellRoster, ANameSpelledLikeAPlaceholderStaysAsTyped) {
+  App app;
+  auto& h = app.harness();
+  app.answerNotice();
+  ASSERT_TRUE(app.addRowWithName("xx1"));
+  h.frames(2);
+  EXPECT_EQ(app.names(), (std::vector<std::string>{"", "", "xx1"}));
+  ASSERT_TRUE(h.tap("StartButton"));
+  EXPECT_EQ(app.game().playersName, (std::vector<std::string>{"xx1"}));
 }
 
 TEST(ShellRoster, StartHandsTheNonEmptyNamesToTheGame) {
@@ -505,11 +517,17 @@ TEST(ShellNavigation, ForwardAndBackWithTheirInputFlags) {
   EXPECT_FLOAT_EQ(app.panel("TitleIcon").alpha, 0);
   EXPECT_GE(app.game().cardsShown, 1);
 
-  // The game panel lies in front and takes the taps.
+  // The game panel lies in front and takes the taps: a bottle card's tap
+  // spins the bottle, any other's draws the next card.
   int cards = app.game().cardsShown;
+  bool bottle = app.game().spinBottle == "yes";
   ASSERT_TRUE(h.tap("TapArea"));
   EXPECT_TRUE(h.logHas("clicked detected"));
-  EXPECT_GE(app.game().cardsShown, cards);
+  if (bottle) {
+    EXPECT_EQ(app.game().spinBottle, "rotate");
+  } else {
+    EXPECT_EQ(app.game().cardsShown, cards + 1);
+  }
 
   ASSERT_TRUE(h.tap("AddRuleButton"));
   EXPECT_FLOAT_EQ(app.panel("addRulePanel").alpha, 1);

@@ -1,9 +1,8 @@
 // What the page does for the engine beyond drawing: orientation, language,
 // loading failures, alerts and the device's description.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
-import {bridgeView, fatalText, keyboardFocused, nextFrames, object, openApp, tap, webSuite} from './helpers.mjs';
+import {bridgeView, fatalText, keyboardFocused, nextFrames, object, openApp, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const PORTRAIT = 0, LEFT = 1, RIGHT = 2;

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {after, before} from 'node:test';
 
-import {DIST, ROOT, startServer, wasmName} from './helpers.mjs';
+import {DIST, ROOT, startServer, test, wasmName} from './helpers.mjs';
 import {startNginx} from './nginx.mjs';
 
 let serve, nginx;

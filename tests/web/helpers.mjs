@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
-import {after, before} from 'node:test';
+import {after, before, test as nodeTest} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {chromium} from 'playwright-core';
@@ -46,6 +46,15 @@ export function pinSeed(seed) {
     }
     return real(a);
   };
+}
+
+// node:test's test with a time limit, so that a test that waits on
+// something that never comes fails instead of holding up the run. A test
+// that takes longer by design gives its own ({timeout: ms}).
+export const TEST_TIMEOUT = 120000;
+export function test(name, options, fn) {
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  return nodeTest(name, {timeout: TEST_TIMEOUT, ...options}, fn);
 }
 
 // A port nothing listens on, for a server of our own.
@@ -165,11 +174,11 @@ export function webSuite() {
   before(async () => {
     suite.server = await startServer();
     suite.browser = await launchBrowser();
-  });
+  }, {timeout: 60000});
   after(async () => {
     if (suite.browser) await suite.browser.close();
     if (suite.server) await suite.server.close();
-  });
+  }, {timeout: 60000});
   return suite;
 }
 

@@ -5,9 +5,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {test} from 'node:test';
 
-import {DIST, openApp, tap, webSuite} from './helpers.mjs';
+import {DIST, openApp, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 

@@ -2,9 +2,8 @@
 // answered), the small script inside index.html says so in the player's
 // language instead of leaving "Loading…" for good.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
-import {webSuite} from './helpers.mjs';
+import {test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 

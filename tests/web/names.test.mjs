@@ -5,9 +5,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {test} from 'node:test';
 
-import {openApp, ROOT, webSuite} from './helpers.mjs';
+import {openApp, ROOT, test, webSuite} from './helpers.mjs';
 import {BRIDGE, EXPORTS} from '../../web/js/names.js';
 
 const suite = webSuite();

@@ -1,9 +1,8 @@
 // The page draws the engine's scene and feeds it input: the demonstration
 // scene (tests/fixtures/demo_scene.json) uses engine widgets only.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
-import {bridgeView, keyboardFocused, nextFrames, object, openApp, tap, webSuite} from './helpers.mjs';
+import {bridgeView, keyboardFocused, nextFrames, object, openApp, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 

@@ -6,10 +6,9 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {DIST, object, openApp, shownOpacity, startServer, tap, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, object, openApp, shownOpacity, startServer, tap, test, waitForStart, webSuite} from './helpers.mjs';
 import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();

@@ -2,9 +2,8 @@
 // storage that refuses to work, a reload in the middle of a game, and names
 // and rules made of markup.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
-import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, swipe, tap, webSuite} from './helpers.mjs';
+import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, swipe, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -237,7 +236,7 @@ async function monkey(run) {
 }
 
 // The two orientations side by side, each in its own page.
-test('random taps on a phone break nothing and lose no name', {concurrency: true}, async (t) => {
+test('random taps on a phone break nothing and lose no name', {concurrency: true, timeout: 6 * 60000}, async (t) => {
   await Promise.all(MONKEYS.map((run) => t.test(`${run.taps} taps in ${run.label} (seed ${run.seed})`, () => monkey(run))));
 });
 
