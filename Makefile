@@ -12,8 +12,8 @@ play: deps-play web release
 
 test: deps-test native web
 	ctest --preset native -j$(JOBS)
-	./build/native/clinko simulate --games 200 --category all --seed 1 --lang en > /dev/null
-	./build/native/clinko simulate --games 200 --category all --seed 2 --lang fr > /dev/null
+	./build/native/clinko simulate --games 200 --category all --seed 1 --rows 0-10 --lang en > /dev/null
+	./build/native/clinko simulate --games 200 --category all --seed 2 --rows 0-10 --lang fr > /dev/null
 	node tools/size_budget.mjs
 	$(MAKE) test-web
 	$(MAKE) fuzz-quick
