@@ -9,7 +9,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-const BUDGET = 150 * 1024;  // gzip bytes
+// gzip bytes. The second edition of the cards doubled the content file (about
+// 50 KB gzip of it in either language); the rest of the way down is the wasm's
+// and the loading order's.
+const BUDGET = 165 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
