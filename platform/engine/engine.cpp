@@ -127,10 +127,9 @@ void Device::setOrientation(Orientation o) {
 }
 
 int Device::keyboardOpen(const std::string& text) {
-  if (keyboard_) {
-    closed_[keyboard_] = b_.keyboardText();
-    if (closed_.size() > 16) closed_.erase(closed_.begin());
-  }
+  // Every superseded keyboard keeps its last text for as long as the
+  // engine runs: a field may read it long after (a few bytes per keyboard).
+  if (keyboard_) closed_[keyboard_] = b_.keyboardText();
   b_.keyboardOpen(text);
   return ++keyboard_;
 }

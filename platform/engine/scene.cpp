@@ -123,16 +123,16 @@ Component* GameObject::add(std::unique_ptr<Component> c, const TypeInfo& type) {
 
 // ---- Scene ----
 
-Scene::Scene() {
-  objects_.push_back(nullptr);  // id 0 means "none"
-  components_.push_back(nullptr);
+Scene::Scene(FirstIds first) : first_(first) {
+  // Id 0 always means "none": ids below the first ones are never handed out.
+  assert(first_.object > 0 && first_.component > 0);
   auto root = std::make_unique<GameObject>();
   root->name_ = "(root)";
-  root->id_ = rootId_ = 1;
+  root->id_ = rootId_ = first_.object;
   objects_.push_back(std::move(root));
   auto prefabs = std::make_unique<GameObject>();
   prefabs->name_ = "(templates)";
-  prefabs->id_ = prefabsId_ = 2;
+  prefabs->id_ = prefabsId_ = first_.object + 1;
   prefabs->active_ = false;
   objects_.push_back(std::move(prefabs));
 }
@@ -142,7 +142,7 @@ Scene::~Scene() = default;
 GameObject* Scene::create(std::string name, GameObject* parent) {
   auto o = std::make_unique<GameObject>();
   o->name_ = std::move(name);
-  o->id_ = std::uint32_t(objects_.size());
+  o->id_ = first_.object + std::uint32_t(objects_.size());
   GameObject* raw = o.get();
   objects_.push_back(std::move(o));
   GameObject* p = parent ? parent : &root();
@@ -167,7 +167,7 @@ static GameObject* findIn(const GameObject& o, std::string_view name) {
 GameObject* Scene::find(std::string_view name) const { return findIn(root(), name); }
 
 void Scene::registerComponent(Component* c, GameObject* owner, const TypeInfo& type) {
-  c->id_ = std::uint32_t(components_.size());
+  c->id_ = first_.component + std::uint32_t(components_.size());
   c->object_ = owner->id_;
   c->type_ = &type;
   components_.push_back(c);
@@ -260,7 +260,7 @@ void Scene::destroy(GameObject* o) {
 }
 
 void Scene::unregister(GameObject* o) {
-  for (auto& c : o->components_) components_[c->id_] = nullptr;
+  for (auto& c : o->components_) components_[c->id_ - first_.component] = nullptr;
   for (auto id : o->children_)
     if (GameObject* ch = object(id)) unregister(ch);
 }
@@ -284,7 +284,7 @@ void Scene::flushDestroyed() {
       GameObject* x = object(cur);
       if (!x) continue;
       for (auto c : x->children_) stack.push_back(c);
-      objects_[cur].reset();
+      objects_[cur - first_.object].reset();
     }
     treeVersion++;
   }

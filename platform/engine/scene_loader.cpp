@@ -278,10 +278,10 @@ std::string Engine::loadScene(const std::string& text) {
 }
 
 void Engine::beginScene(std::string text) {
-  scene_ = std::make_unique<Scene>();
+  scene_ = std::make_unique<Scene>(scene_->nextIds());
   bodiesValid_ = false;
   renderer_->reset();
-  scheduler_.clear();  // the new scene's components take the old ones' ids
+  scheduler_.clear();  // their owners are gone with the old scene
   services_.clearPending();
   resetInput();
   build_.reset(new SceneBuild);
@@ -380,7 +380,7 @@ bool Engine::loadStep() {
   if (!l.error.empty()) {
     b.error = l.error;
     Vec2 size = scene_->canvasSize;
-    scene_ = std::make_unique<Scene>();
+    scene_ = std::make_unique<Scene>(scene_->nextIds());
     scene_->canvasSize = size;
     b.stage = SceneBuild::Done;
     b.docs.clear();

@@ -198,6 +198,22 @@ TEST_F(EngineHooks, DestroyIsCarriedOutAtTheEndOfTheFrameAndRefsReadEmpty) {
   EXPECT_TRUE(g_events.empty());
 }
 
+// A handle kept from one scene never resolves in the next, even when the new
+// scene puts a component of another type where the old one was.
+TEST_F(EngineHooks, HandlesKeptAcrossAReloadReadEmpty) {
+  load(R"({"objects":[{"name":"X","components":[{"type":"Text"}]}]})");
+  eng::Ref<eng::Text> label = h.find("X")->get<eng::Text>()->ref<eng::Text>();
+  eng::ObjectRef x = h.find("X")->ref();
+  ASSERT_TRUE(label);
+  load(R"({"objects":[{"name":"Y","components":[{"type":"Image"}]}]})");
+  EXPECT_FALSE(label);
+  EXPECT_EQ(label.get(), nullptr);
+  EXPECT_FALSE(x);
+  // A handle of the wrong type is a programmer's mistake.
+  eng::Ref<eng::Text> wrong{h.find("Y")->get<eng::Image>()->id()};
+  EXPECT_DEBUG_DEATH({ EXPECT_EQ(wrong.get(), nullptr); }, "wrong type");
+}
+
 TEST_F(EngineHooks, TreeChangesFromInsideUpdateAreSafe) {
   h.frames(1);
   g_events.clear();

@@ -410,6 +410,26 @@ TEST(ShellRoster, EditCopiesTheKeyboardFrameByFrame) {
   EXPECT_EQ(app.names(), (std::vector<std::string>{"Anabel", "Ben", "Cleo"}));
 }
 
+// Every own rule opens a keyboard of its own; however many open after a
+// roster row was edited, the row keeps the name typed into it.
+TEST(ShellRoster, ARowKeepsItsNameAfterManyLaterKeyboards) {
+  App app;
+  auto& h = app.harness();
+  app.answerNotice();
+  ASSERT_TRUE(app.tap(app.rowButton(1, 1)));
+  h.type("Ana");
+  h.frames(1);
+  for (int i = 0; i < 20; i++) {
+    h.engine->device().keyboardOpen("");
+    h.type("rule " + std::to_string(i));
+    h.frames(1);
+  }
+  EXPECT_EQ(app.nameLabel(1)->text, "Ana");
+  h.closeKeyboard();
+  h.frames(1);
+  EXPECT_EQ(app.nameLabel(1)->text, "Ana");
+}
+
 TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
   App app;
   auto& h = app.harness();
