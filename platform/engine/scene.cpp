@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout.h"
 #include "registry.h"
 
 namespace eng {
@@ -75,28 +76,13 @@ void GameObject::setAsLastSibling() {
 
 Vec2 GameObject::rectSize() const {
   if (!parent()) return scene().canvasSize;  // the root (and the templates' root) is the canvas
-  Vec2 parentSize = parent()->rectSize();
-  const RectTransform& r = rect_;
-  return {(r.anchorMax.x - r.anchorMin.x) * parentSize.x + r.size.x,
-          (r.anchorMax.y - r.anchorMin.y) * parentSize.y + r.size.y};
-}
-
-// Local rectangle to parent rectangle: the pivot sits at the anchor reference
-// point plus `pos`; rotation and scale turn about the pivot.
-static Matrix localMatrix(const RectTransform& r, Vec2 parentSize, Vec2 size) {
-  Vec2 anchorRef{parentSize.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
-                 parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
-  Vec2 pivotPos = anchorRef + r.pos;
-  Vec2 pivotLocal{size.x * r.pivot.x, size.y * r.pivot.y};
-  return Matrix::translate(pivotPos) * Matrix::rotate(r.rotation.z) * Matrix::scale(r.scale.x, r.scale.y) *
-         Matrix::translate({-pivotLocal.x, -pivotLocal.y});
+  return layoutBox(rect_, parent()->rectSize()).size;
 }
 
 Matrix GameObject::worldMatrix() const {
   GameObject* p = parent();
-  Matrix parentM = p ? p->worldMatrix() : Matrix{};
-  Vec2 parentSize = p ? p->rectSize() : scene().canvasSize;
-  return parentM * localMatrix(rect_, parentSize, rectSize());
+  if (!p) return Matrix{};  // the root is the canvas
+  return p->worldMatrix() * boxMatrix(rect_, layoutBox(rect_, p->rectSize()));
 }
 
 Vec2 GameObject::worldPosition() const {

@@ -655,6 +655,25 @@ TEST_F(EngineScheduler, StepOfAComponentOfAReplacedSceneNeverRuns) {
   EXPECT_FALSE(ran);
 }
 
+// Service answers come on a later frame and belong to a component, as steps do.
+TEST_F(EngineScheduler, ServiceCallbacksOfADeadOwnerNeverRun) {
+  frame();
+  auto& services = h.engine->services();
+  std::vector<std::string> ran;
+  services.consent.update(*probe("A"), false, [&](auto) { ran.push_back("consent A"); });
+  services.consent.update(*probe("B"), false, [&](auto) { ran.push_back("consent B"); });
+  services.ads.initialize(*probe("B"), [&](const eng::InitStatus&) { ran.push_back("ads B"); });
+  services.social.init(
+      *probe("B"), [&] { ran.push_back("init B"); }, [&](bool) { ran.push_back("hide B"); });
+  scene().destroy(h.find("B"));
+  scene().flushDestroyed();  // as at the end of a frame, before the answers come
+  frame();
+  frame();
+  services.social.notifyShown(false);
+  EXPECT_EQ(ran, std::vector<std::string>{"consent A"});
+  EXPECT_TRUE(services.social.isInitialized()) << "the SDK itself starts whoever asked";
+}
+
 TEST_F(EngineScheduler, CancelledStepNeverRunsEvenWhenDueInTheSameFrame) {
   frame();
   int ranFirst = 0, ranSecond = 0;
@@ -893,6 +912,21 @@ TEST_F(EnginePrefs, KilledWriterLeavesACompleteOldOrNewStore) {
 
 class EngineLoader : public EngineTest {};
 
+// Objects named Level, each the only child of the one before.
+static std::string nested(int levels) {
+  std::string s;
+  for (int i = 0; i < levels; i++) s += std::string(i ? ",\"children\":[" : "") + "{\"name\":\"Level\"";
+  for (int i = 0; i < levels; i++) s += i ? "}]" : "";
+  return s + "}";
+}
+
+TEST_F(EngineLoader, SixtyFourLevelsLoad) {
+  ASSERT_EQ(h.load(R"({"objects":[)" + nested(64) + "]}"), "");
+  std::size_t depth = 0;
+  for (const eng::GameObject* o = &scene().root(); o->childCount() && depth < 100; o = o->child(0)) depth++;
+  EXPECT_EQ(depth, 64u);
+}
+
 TEST_F(EngineLoader, EachMistakeFailsWithOneMessageAndLeavesAnEmptyScene) {
   // Every file starts with a good object whose hooks must not run.
   auto withGood = [](const std::string& rest) {
@@ -928,6 +962,13 @@ TEST_F(EngineLoader, EachMistakeFailsWithOneMessageAndLeavesAnEmptyScene) {
        R"({"templates":[{"name":"Row","components":[{"type":"Text","bold":1}]}],
           "objects":[{"name":"Good","components":[{"type":"EngineTestProbe","tag":"good"}]}]})",
        {"Row", "bold"}},
+      {"unknown alignment",
+       withGood(R"({"name":"Caption","components":[{"type":"Text","align":"centre"}]})"),
+       {"Caption", "align", "centre"}},
+      {"unknown picture fit",
+       withGood(R"({"name":"Photo","components":[{"type":"Image","fit":"fill"}]})"),
+       {"Photo", "fit", "contain"}},
+      {"nesting past 64 levels", withGood(nested(65)), {"Level", "64 levels"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
