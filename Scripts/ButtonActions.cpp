@@ -103,6 +103,9 @@ void ButtonActions::showTitleIcon() { setAlpha(titleIcon, 1); }
 // ---- rate-me prompt ----
 
 void ButtonActions::start() {
+  // The menus are laid out for portrait: ask for it from the start, so that
+  // a phone held sideways shows them upright.
+  eng::device().requireOrientation(Orientation::Portrait);
   if (eng::prefs().getInt(kNeverRateMe, 0) == 0) ExecuteAfterTime(300.0f);
 }
 

@@ -1,3 +1,5 @@
+// Languages by system tag, and the device's services on top of the backend.
+// Sections: languages, device.
 #include "device.h"
 
 #include <cctype>

@@ -68,7 +68,10 @@ class Device {
   bool isFrench() const { return language() == SystemLanguage::French; }
   std::string model() const { return b_.deviceModel(); }
   Orientation orientation() const { return b_.orientation(); }
-  void setOrientation(Orientation o);
+  void setOrientation(Orientation o);  // nothing when the screen shows that side
+  // Asks even for the side the screen shows, so that the page knows which
+  // side the game wants when the player turns the phone.
+  void requireOrientation(Orientation o) { b_.requestOrientation(o); }
   Reachability reachability() const { return b_.reachability(); }
   void openUrl(const std::string& url) { b_.openUrl(url); }
   void alert(const std::string& title, const std::string& message) { b_.showAlert(title, message); }

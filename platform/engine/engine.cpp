@@ -1,3 +1,6 @@
+// The engine: input handed to eng::Input, construction and the current
+// engine, the log and the random source, then the frame loop.
+// Sections: input, engine, frame.
 #include "engine.h"
 
 #include <cassert>
@@ -79,6 +82,7 @@ void Engine::clearLog() { in_->log.clear(); }
 Renderer& Engine::renderer() { return in_->renderer; }
 void Engine::setPhysicsInterpolation(bool on) { in_->interpolate = on; }
 void Engine::setRendering(bool on) { in_->render = on; }
+bool Engine::rendering() const { return in_->render; }
 
 // ---- frame ----
 

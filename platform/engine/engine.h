@@ -73,6 +73,7 @@ class Engine {
   void setPhysicsInterpolation(bool on);
   // Headless runs that never look at the drawing can skip it.
   void setRendering(bool on);
+  bool rendering() const;
 
  private:
   friend struct EngineInternals;

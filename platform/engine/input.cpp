@@ -1,3 +1,6 @@
+// The hit test (what each object does with a tap, the topmost taker) and
+// the press, drag and click of eng::Input.
+// Sections: hit test, press and release.
 #include "input.h"
 
 #include <cmath>
@@ -7,6 +10,8 @@
 #include "widgets.h"
 
 namespace eng {
+
+// ---- hit test ----
 
 namespace {
 
@@ -58,6 +63,8 @@ GameObject* hitTest(const Scene& s, Vec2 p) {
     if (GameObject* c = root.child(i)) hitWalk(*c, Matrix{}, s.canvasSize, false, p, topmost);
   return const_cast<GameObject*>(topmost);
 }
+
+// ---- press and release ----
 
 void Input::press(const Scene& s, const Time& t, Vec2 p) {
   GameObject* hit = hitTest(s, p);

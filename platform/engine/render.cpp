@@ -1,3 +1,7 @@
+// The render diff. Sections: JSON text (numbers, strings, colours); what
+// was sent (Node), the frame's budget of new elements and the op writers;
+// walk (the tree, the root's order, what is gone); write (one element's
+// changed properties).
 #include "render.h"
 
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include "widgets.h"
 
 namespace eng {
+
+// ---- JSON text ----
 
 namespace {
 

@@ -1,3 +1,6 @@
+// The scene tree: objects (activity, parents, placement, components) and
+// the scene (creation, copies of templates, hooks, destruction).
+// Sections: GameObject, Scene.
 #include "scene.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The widgets' behaviour: click bindings, rich text spans, the text field,
+// scroll views and the two layouts, and their registration by name.
+// Sections: text and controls, ScrollView, layouts, registration.
 #include "widgets.h"
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include "registry.h"
 
 namespace eng {
+
+// ---- text and controls ----
 
 void invoke(const Binding& b) {
   Component* c = scene().component(b.component);
@@ -181,6 +186,8 @@ void ScrollView::update() {
   float over = std::max(0.0f, c->rectSize().y - gameObject().rectSize().y);
   if (vertical) c->rect().pos.y = std::clamp(c->rect().pos.y, -over, 0.0f);
 }
+
+// ---- layouts ----
 
 void VerticalLayout::layout() {
   GameObject& o = gameObject();

@@ -1,3 +1,5 @@
+// The headless harness. Sections: start-up and frames, taps and typing,
+// reading widgets and the log.
 #include "harness.h"
 
 #include <algorithm>
@@ -32,7 +34,12 @@ std::string Harness::load(const std::string& sceneText) {
     s << in.rdbuf();
     text = s.str();
   }
-  std::string err = engine->loadScene(text);
+  Startup start(*engine, std::move(text), [this] { fitCanvas(); });
+  return start.run();
+}
+
+std::string Harness::loadScene(const std::string& sceneText) {
+  std::string err = engine->loadScene(sceneText);
   fitCanvas();
   return err;
 }

@@ -100,7 +100,8 @@ class EngineTest : public ::testing::Test {
     eng::GameObject* o = h.find(name);
     return o ? o->get<Probe>() : nullptr;
   }
-  void load(const std::string& text) { ASSERT_EQ(h.load(text), ""); }
+  // The scene alone: these tests watch every hook, the start ones included.
+  void load(const std::string& text) { ASSERT_EQ(h.loadScene(text), ""); }
 };
 
 // ---------------------------------------------------------------- hooks

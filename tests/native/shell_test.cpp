@@ -221,6 +221,23 @@ TEST(ShellLaunch, TwoRowsDisclaimerAndNotice) {
 
 // ---- labels ----
 
+// The menus are portrait: the start asks for it even when the screen shows
+// it already, so that the page knows which side the game wants.
+TEST(ShellLaunch, AsksForPortraitFromTheStart) {
+  for (Orientation held : {Orientation::Portrait, Orientation::LandscapeLeft}) {
+    SCOPED_TRACE(int(held));
+    eng::Harness* seen = nullptr;
+    App app(Launch::setUp([&](eng::Harness& h) {
+      if (held != Orientation::Portrait) h.backend.requestOrientation(held);
+      h.backend.orientationRequests.clear();
+      seen = &h;
+    }));
+    ASSERT_EQ(seen, &app.harness());
+    EXPECT_EQ(app.harness().backend.orientation(), Orientation::Portrait);
+    EXPECT_EQ(app.harness().backend.orientationRequests, std::vector<Orientation>{Orientation::Portrait});
+  }
+}
+
 TEST(ShellLabels, FollowTheDeviceLanguage) {
   struct Case {
     const char* language;
@@ -609,7 +626,7 @@ TEST(ShellNavigation, SocialSdkStartUp) {
     o.dataRoot = CLINKO_TEST_FIXTURES "/data";
     eng::Harness h(o);
     h.engine->services().social.setInitializedForTest(c.initialisedBefore);
-    ASSERT_EQ(h.load(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");
+    ASSERT_EQ(h.loadScene(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");  // no start hook yet
     EXPECT_EQ(h.engine->services().social.initCalls, c.initCallsAtAwake);
     EXPECT_EQ(h.engine->services().social.activations, c.initialisedBefore ? 1 : 0);
   }
