@@ -41,8 +41,6 @@ void Engine::resetInput() { in_->input = Input{}; }
 
 // ---- engine ----
 
-void Engine::InternalsDeleter::operator()(EngineInternals* in) const { delete in; }
-
 Engine::Engine(Backend& backend, std::uint32_t seedValue)
     : backend_(backend), device_(backend), prefs_(backend), in_(new EngineInternals) {
   previous_ = g_current;

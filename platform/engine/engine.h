@@ -86,10 +86,7 @@ class Engine {
   Services services_;
   // What components never touch: the renderer, input, the scene being
   // built, the log, the random source and the physics bookkeeping.
-  struct InternalsDeleter {
-    void operator()(EngineInternals* in) const;
-  };
-  std::unique_ptr<EngineInternals, InternalsDeleter> in_;
+  std::unique_ptr<EngineInternals> in_;
   Engine* previous_ = nullptr;
   void physicsStep(float dt);
   void resetInput();

@@ -17,13 +17,13 @@ namespace eng {
 struct SceneBuild;  // scene_loader.cpp
 
 struct EngineInternals {
+  // Both in scene_loader.cpp, which knows SceneBuild.
+  EngineInternals();
+  ~EngineInternals();
   Renderer renderer;
   Input input;
   Random rng;
-  struct BuildDeleter {
-    void operator()(SceneBuild* b) const;
-  };
-  std::unique_ptr<SceneBuild, BuildDeleter> build;
+  std::unique_ptr<SceneBuild> build;
   std::vector<std::string> log;
   float physicsAccumulator = 0;
   bool interpolate = true;

@@ -274,7 +274,8 @@ struct SceneBuild {
   std::string error;
 };
 
-void EngineInternals::BuildDeleter::operator()(SceneBuild* b) const { delete b; }
+EngineInternals::EngineInternals() = default;
+EngineInternals::~EngineInternals() = default;
 
 std::string Engine::loadScene(const std::string& text) {
   beginScene(text);
