@@ -221,20 +221,27 @@ TEST(ShellLaunch, TwoRowsDisclaimerAndNotice) {
 
 // ---- labels ----
 
-// The menus are portrait: the start asks for it even when the screen shows
-// it already, so that the page knows which side the game wants.
-TEST(ShellLaunch, AsksForPortraitFromTheStart) {
+// The harness starts the app as the page does: the scene, then a start frame
+// that draws nothing, then the canvas fitted to the screen. The menus are
+// portrait: the start asks for it even when the screen shows it already, so
+// that the page knows which side the game wants.
+TEST(ShellLaunch, TheRealStartUpAsksForPortraitAndDrawsNothing) {
   for (Orientation held : {Orientation::Portrait, Orientation::LandscapeLeft}) {
     SCOPED_TRACE(int(held));
-    eng::Harness* seen = nullptr;
-    App app(Launch::setUp([&](eng::Harness& h) {
-      if (held != Orientation::Portrait) h.backend.requestOrientation(held);
-      h.backend.orientationRequests.clear();
-      seen = &h;
-    }));
-    ASSERT_EQ(seen, &app.harness());
-    EXPECT_EQ(app.harness().backend.orientation(), Orientation::Portrait);
-    EXPECT_EQ(app.harness().backend.orientationRequests, std::vector<Orientation>{Orientation::Portrait});
+    registerGameTypes();
+    GameScript::inGame = false;
+    eng::HarnessOptions o;
+    o.dataRoot = CLINKO_TEST_FIXTURES "/data";
+    eng::Harness h(o);
+    if (held != Orientation::Portrait) h.backend.requestOrientation(held);
+    h.backend.orientationRequests.clear();
+    ASSERT_EQ(h.load(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");
+    EXPECT_EQ(h.backend.orientationRequests, std::vector<Orientation>{Orientation::Portrait});
+    EXPECT_EQ(h.engine->scene().canvasSize, (eng::Vec2{360, 640}));
+    EXPECT_FALSE(h.backend.alerts.empty()) << "the start hooks ran (the disclaimer)";
+    EXPECT_EQ(h.backend.presents, 0) << "the start frame draws nothing";
+    h.frames(1);
+    EXPECT_EQ(h.backend.presents, 1);
   }
 }
 
