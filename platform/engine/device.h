@@ -1,6 +1,8 @@
 // The device under the game: its language, model and orientation, network
 // reachability, links, alerts, vibration, the screen wake lock, the
 // on-screen keyboard and text resources, all on top of the backend.
+//
+// Contents: SystemLanguage and its names, Device.
 #pragma once
 
 #include <map>

@@ -2,6 +2,9 @@
 // delayed steps, input, physics, the device, the preference store and the
 // outside services). There is one running engine at a time; components
 // reach it through the free functions at the end.
+//
+// Contents: Engine (scene loading, the frame, input, the parts it owns),
+// then the shortcuts for components.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,9 @@
 // to by handles: ids that are never reused, not even by the next scene of the
 // same engine, so a handle to something destroyed or to an older scene reads
 // as empty instead of dangling.
+//
+// Contents: handles (ObjectRef, Ref<T>), RectTransform, Component,
+// GameObject, Scene, then the inline template parts.
 #pragma once
 
 #include <cassert>

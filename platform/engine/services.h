@@ -5,6 +5,8 @@
 //
 // Every callback belongs to a component, as a delayed step does: if that
 // component is gone by the time the answer comes, the callback never runs.
+//
+// Contents: SocialSdk, ConsentService, AdsService, Services (the queue).
 #pragma once
 
 #include <cstdint>

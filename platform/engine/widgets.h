@@ -1,6 +1,9 @@
 // The engine's widgets: components that the renderer draws and the input
 // system talks to. Game components find them on scene objects like any
 // other component.
+//
+// Contents: click bindings, the alignment and fit enums, Text, Image,
+// Selectable, Button, InputField, PanelGroup, ScrollView, the two layouts.
 #pragma once
 
 #include <string>
