@@ -4,6 +4,9 @@
 // phone is never kept busy long, and from then on drives everything through
 // the other clk_* entry points (frames from requestAnimationFrame, input
 // from the browser's own event handlers).
+//
+// Sections: the start (begin, clk_start_step), then the page's calls
+// (content, frames, pointer, resize, visibility, frame rate).
 #include <emscripten.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The JSON text of the render ops. Sections: numbers, strings and
+// properties; a label's spans; colours.
 #include "render_text.h"
 
 #include <cmath>
