@@ -18,9 +18,6 @@ void setBlocks(const eng::Ref<eng::PanelGroup>& g, bool blocks) {
   if (auto* p = g.get()) p->blocksInput = blocks;
 }
 
-// The SDK and the timer call back later; by then the component may be gone.
-ButtonActions* alive(std::uint32_t id) { return dynamic_cast<ButtonActions*>(eng::scene().component(id)); }
-
 constexpr const char* kNeverRateMe = "neverRateMePopUp";
 
 }  // namespace
@@ -45,14 +42,9 @@ void ButtonActions::awake() {
     social.activateApp();
     return;
   }
-  std::uint32_t self = id();
+  // Owned by this component: neither callback runs once it is gone.
   social.init(
-      [self] {
-        if (auto* b = alive(self)) b->InitCallback();
-      },
-      [self](bool isGameShown) {
-        if (auto* b = alive(self)) b->OnHide(isGameShown);
-      });
+      *this, [this] { InitCallback(); }, [this](bool isGameShown) { OnHide(isGameShown); });
 }
 
 void ButtonActions::InitCallback() {
@@ -111,6 +103,9 @@ void ButtonActions::showTitleIcon() { setAlpha(titleIcon, 1); }
 // ---- rate-me prompt ----
 
 void ButtonActions::start() {
+  // The menus are laid out for portrait: ask for it from the start, so that
+  // a phone held sideways shows them upright.
+  eng::device().requireOrientation(Orientation::Portrait);
   if (eng::prefs().getInt(kNeverRateMe, 0) == 0) ExecuteAfterTime(300.0f);
 }
 

@@ -1,7 +1,7 @@
 #include "Scripts/ForceLandscape.h"
 
 #include "platform/engine/engine.h"
-#include "platform/engine/registry_json.h"
+#include "platform/engine/registry.h"
 
 void ForceLandscape::ForceLandscapeLeft() { eng::device().setOrientation(eng::Orientation::LandscapeLeft); }
 

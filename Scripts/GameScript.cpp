@@ -2,7 +2,7 @@
 
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/registry_json.h"
+#include "platform/engine/registry.h"
 
 using eng::Orientation;
 
@@ -23,7 +23,7 @@ eng::Rigidbody2D* GameScript::bottleBody() const {
 }
 
 void GameScript::start() {
-  eng::services().social.init();
+  eng::services().social.init(*this);
   if (eng::device().model().find("iPad") != std::string::npos) {
     if (auto* o = titleIconIpad.get()) o->rect().scale = {0.6f, 0.6f, 0.6f};
     for (auto& r : categoriesToScaleIpad)

@@ -2,7 +2,7 @@
 
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
-#include "platform/engine/registry_json.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
 void bottleHint::update() {

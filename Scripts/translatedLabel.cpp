@@ -1,7 +1,7 @@
 #include "Scripts/translatedLabel.h"
 
 #include "Scripts/ReturnJSON.h"
-#include "platform/engine/registry_json.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
 void translatedLabel::start() {

@@ -13,7 +13,8 @@ void Advertisements::awake() { instance = this; }
 
 void Advertisements::start() {
   const bool underAgeOfConsent = false;
-  eng::services().consent.update(underAgeOfConsent, &Advertisements::OnConsentInfoUpdated);
+  eng::services().consent.update(*this, underAgeOfConsent,
+                                 [this](std::optional<std::string> e) { OnConsentInfoUpdated(std::move(e)); });
 }
 
 void Advertisements::OnConsentInfoUpdated(std::optional<std::string> consentError) {
@@ -21,7 +22,8 @@ void Advertisements::OnConsentInfoUpdated(std::optional<std::string> consentErro
     eng::log(*consentError);
     return;
   }
-  eng::services().consent.loadAndShowFormIfRequired(&Advertisements::OnConsentFormDismissed);
+  eng::services().consent.loadAndShowFormIfRequired(
+      *this, [this](std::optional<std::string> e) { OnConsentFormDismissed(std::move(e)); });
 }
 
 void Advertisements::OnConsentFormDismissed(std::optional<std::string> formError) {
@@ -29,7 +31,8 @@ void Advertisements::OnConsentFormDismissed(std::optional<std::string> formError
     eng::log(*formError);
     return;
   }
-  if (eng::services().consent.canRequestAds()) eng::services().ads.initialize(&Advertisements::OnAdaptersInitialized);
+  if (eng::services().consent.canRequestAds())
+    eng::services().ads.initialize(*this, [this](const eng::InitStatus& s) { OnAdaptersInitialized(s); });
 }
 
 void Advertisements::OnAdaptersInitialized(const eng::InitStatus& status) {

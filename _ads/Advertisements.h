@@ -22,11 +22,11 @@ class Advertisements : public eng::Component {
   void start() override;
 
  private:
-  // The service callbacks touch no state of the component: they only log and
-  // call the services, so they stay safe if the component is gone by then.
-  static void OnConsentInfoUpdated(std::optional<std::string> consentError);
-  static void OnConsentFormDismissed(std::optional<std::string> formError);
-  static void OnAdaptersInitialized(const eng::InitStatus& status);
+  // The services call these back on a later frame, and only while this
+  // component exists.
+  void OnConsentInfoUpdated(std::optional<std::string> consentError);
+  void OnConsentFormDismissed(std::optional<std::string> formError);
+  void OnAdaptersInitialized(const eng::InitStatus& status);
 };
 
 void registerAdvertisements();

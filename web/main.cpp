@@ -1,9 +1,12 @@
 // The web app: the page's backend, the engine and the game meet here. main
-// makes the backend and returns; the page calls clk_start_step in
-// tasks of their own until the scene is built (a slow phone must never be
-// kept busy long), and from then on drives everything through the other
-// clk_* entry points (frames from requestAnimationFrame, input from the
-// browser's own event handlers).
+// makes the backend and returns; the page calls clk_start_step in tasks of
+// their own, one step of the app's start (eng::Startup) each, so that a slow
+// phone is never kept busy long, and from then on drives everything through
+// the other clk_* entry points (frames from requestAnimationFrame, input
+// from the browser's own event handlers).
+//
+// Sections: the start (begin, clk_start_step), then the page's calls
+// (content, frames, pointer, resize, visibility, frame rate).
 #include <emscripten.h>
 
 #include <memory>
@@ -12,15 +15,16 @@
 #include "Scripts/ReturnJSON.h"
 #include "Scripts/register.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/startup.h"
 #include "platform/web/web_backend.h"
 
 namespace {
 
 std::unique_ptr<eng::WebBackend> g_backend;
 std::unique_ptr<eng::Engine> g_engine;
+std::unique_ptr<eng::Startup> g_start;
 bool g_running = false;
-std::string g_sceneName;  // of the scene being built
-bool g_built = false;     // every object made and awake
+std::string g_sceneName;  // of the scene being started
 bool g_failed = false;    // the page shows why the game cannot start
 
 // Scene names chosen on the address bar are plain words.
@@ -50,7 +54,7 @@ bool begin() {
     g_backend->showFatal("The scene \"" + name + "\" is missing.");
     return false;
   }
-  g_engine->beginScene(std::move(*text));
+  g_start = std::make_unique<eng::Startup>(*g_engine, std::move(*text), fitCanvas);
   g_sceneName = name;
   return true;
 }
@@ -65,37 +69,22 @@ int main() {
 
 extern "C" {
 
-// One step of building the scene; 1 while more are left.
+// One step of the start; 1 while more are left.
 EMSCRIPTEN_KEEPALIVE int clk_start_step() {
   if (g_running || g_failed) return 0;
   if (!g_engine) {
     g_failed = !begin();
     return g_failed ? 0 : 1;
   }
-  if (!g_built) {
-    if (g_engine->loadStep()) return 1;
-    const std::string& error = g_engine->loadError();
-    if (!error.empty()) {
-      g_backend->log("scene " + g_sceneName + ": " + error);
-      g_backend->showFatal("The scene could not be loaded: " + error);
-      g_failed = true;
-      return 0;
-    }
-    g_built = true;
-    fitCanvas();
-    return 1;
+  if (g_start->step()) return 1;
+  const std::string& error = g_start->error();
+  if (!error.empty()) {
+    g_backend->log("scene " + g_sceneName + ": " + error);
+    g_backend->showFatal("The scene could not be loaded: " + error);
+    g_failed = true;
+    return 0;
   }
-  // The start hooks and the first updates run in a step of their own, so
-  // that the first drawn frame only draws.
-  g_engine->setRendering(false);
-  g_engine->frame(0);
-  g_engine->setRendering(true);
-  // The menus are laid out for portrait: ask for it from the start, so that
-  // a phone held sideways shows them upright. Straight to the backend, since
-  // the engine would skip a request for the side the screen already shows,
-  // and the page must know what the game wants when the player turns it.
-  g_backend->requestOrientation(eng::Orientation::Portrait);
-  fitCanvas();
+  g_start.reset();
   g_running = true;
   g_backend->started();
   return 0;

@@ -1,8 +1,12 @@
+// The type table, and the loaders of the field kinds a scene file can set.
+// Sections: types, value loaders.
 #include "registry.h"
 
 #include <nlohmann/json.hpp>
 
 namespace eng {
+
+// ---- types ----
 
 bool TypeInfo::isA(const std::string& typeName) const {
   if (name == typeName) return true;
@@ -35,6 +39,8 @@ std::uint32_t remapId(std::uint32_t id, const IdMap& map) {
     if (from == id) return to;
   return id;
 }
+
+// ---- value loaders ----
 
 std::string loadValue(std::string& v, const nlohmann::json& j, const Resolver&) {
   if (!j.is_string()) return "expected a string";

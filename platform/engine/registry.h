@@ -2,6 +2,9 @@
 // the fields a scene file may set on it (values and references) and the
 // handlers that click bindings may call. The scene loader and the copy of a
 // template use this table; game code only registers its types.
+//
+// Contents: field and type descriptions, the Registry, the value loaders and
+// id remapping of each field kind, TypeBuilder.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
-// Template parts of the registry that need the whole JSON library.
+// Template parts of the registry that need the whole JSON library: only a
+// type with a list of component handles (std::vector<Ref<T>>) includes this.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,7 @@
+// The render diff (its JSON text is written by render_text.cpp). Sections:
+// what was sent (Node), the frame's budget of new elements and the op
+// writers; walk (the tree, the root's order, what is gone); write (one
+// element's changed properties).
 #include "render.h"
 
 #include <algorithm>
@@ -5,112 +9,21 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine.h"
+#include "layout.h"
 #include "physics.h"
+#include "render_text.h"
 #include "widgets.h"
 
 namespace eng {
 
+using namespace json_text;
+
 namespace {
-
-// A number to two decimals, as short as it goes ("12", "0.5", "-3.25").
-// Written by hand: the C library's float formatting works in long double,
-// which the web build emulates in software, at a cost the first frame of a
-// slow phone felt.
-std::string num(float v) {
-  char buf[32];
-  if (!std::isfinite(v) || std::fabs(v) >= 1e9f) {
-    std::snprintf(buf, sizeof buf, "%g", std::isfinite(v) ? v : 0.0f);
-    return buf;
-  }
-  long long n = std::llround(v * 100.0f);
-  char* p = buf + sizeof buf;
-  *--p = 0;
-  bool negative = n < 0;
-  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  unsigned cents = unsigned(u % 100);
-  u /= 100;
-  if (cents) {
-    if (cents % 10) *--p = char('0' + cents % 10);
-    *--p = char('0' + cents / 10);
-    *--p = '.';
-  }
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u);
-  if (negative) *--p = '-';  // never "-0": n is at least one cent
-  return p;
-}
-
-void jsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (unsigned char ch : s) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += char(ch);
-        }
-    }
-  }
-  out += '"';
-}
-
-// Appends one property of a set op: ,"key":value
-void addNum(std::string& props, const char* key, float v) {
-  props += ",\"";
-  props += key;
-  props += "\":";
-  props += num(v);
-}
-
-void addStr(std::string& props, const char* key, std::string_view v) {
-  props += ",\"";
-  props += key;
-  props += "\":";
-  jsonString(props, v);
-}
-
-void addFlag(std::string& props, const char* key, bool v) {
-  props += ",\"";
-  props += key;
-  props += v ? "\":true" : "\":false";
-}
-
-std::string spansJson(const Text& t) {
-  std::string s = "[";
-  bool first = true;
-  for (auto& sp : t.spans()) {
-    if (!first) s += ',';
-    first = false;
-    s += '[';
-    jsonString(s, sp.text);
-    s += ',' + num(sp.size) + ']';
-  }
-  s += ']';
-  return s;
-}
-
-// The CSS of a colour, built again only when the colour changed.
-const std::string& css(const Color& c, Color& of, std::string& text, bool& valid) {
-  if (!valid || !(c == of)) {
-    text = cssColor(c);
-    of = c;
-    valid = true;
-  }
-  return text;
-}
 
 template <class T>
 std::uint32_t idOf(const GameObject& o) {
@@ -120,60 +33,213 @@ std::uint32_t idOf(const GameObject& o) {
 
 }  // namespace
 
-std::string cssColor(const Color& c) {
-  auto ch = [](float v) { return std::to_string(int(std::lround(std::fmin(std::fmax(v, 0.f), 1.f) * 255))); };
-  return "rgba(" + ch(c.r) + "," + ch(c.g) + "," + ch(c.b) + "," + num(c.a) + ")";
-}
+// ---- what was sent ----
 
-std::string Renderer::diff(const Scene& s, float blend) {
-  std::string out;
-  std::unordered_set<std::uint32_t> fresh;
-  pass_++;
-  std::size_t visited = 0;
-  std::uint64_t frame = frames_++;
-  int hiddenBudget = frame < 2 ? 0 : kHiddenPerFrame;
-  int shownBudget = frame == 0 ? kFirstFrameShown : INT_MAX;
-  const bool lookForNew = !(allSent_ && sentVersion_ == s.treeVersion);
-  bool skipped = false;
-  auto begin = [&](const char* op, std::uint32_t id) {
+namespace {
+
+// One element as the page last had it, and what the diff keeps to skip work
+// on unchanged objects.
+struct Node {
+  std::uint32_t parent = 0;
+  std::string name;
+  float x = 0, y = 0, w = 0, h = 0, px = 0.5f, py = 0.5f, rot = 0, sx = 1, sy = 1;
+  float av = 0;
+  float alpha = 1;
+  bool clip = false;
+  std::string bg, sprite;
+  ImageFit fit = ImageFit::Contain;
+  bool hasFit = false;  // fit is "" while there is no picture
+  float radius = 0;
+  bool hasText = false;
+  std::string spans;  // JSON array of [text, size]
+  float fontSize = 0;
+  std::string color, role;
+  HAlign align = HAlign::Center;
+  VAlign valign = VAlign::Middle;
+  bool hasAlign = false;  // align and valign are "" while there is no text
+  bool bold = false, fitText = false;
+  std::string control, label;
+  std::vector<std::uint32_t> kids;
+
+  // The drawn components, found again only when the object gains one (a new
+  // element keeps them); the sources of the built strings; the last diff
+  // that saw the element.
+  struct Found {
+    std::size_t components = SIZE_MAX;
+    std::uint32_t body = 0, group = 0, image = 0, text = 0, selectable = 0;
+    bool scroll = false, input = false;
+  } found;
+  Color bgOf, colorOf;
+  std::string bgCss, colorCss;
+  bool bgCssValid = false, colorCssValid = false;
+  std::string spansOf;
+  bool spansRich = false, spansValid = false;
+  std::uint64_t pass = 0;
+};
+
+// A frame's allowance of elements the page has never had. Elements under a
+// fully transparent group are not needed to draw the frame: the first two
+// frames leave out those never sent, and each later one sends at most
+// kHiddenPerFrame of them, so that a large scene reaches the page over a few
+// short frames instead of one long one. A group that shows gets all of its
+// elements at once. The first frame draws at most kFirstFrameShown elements
+// below the top level, in tree order, and the next frame the rest of what
+// shows: the first screen comes in two halves rather than in one long frame.
+struct Budget {
+  static constexpr int kHiddenPerFrame = 16;
+  static constexpr int kFirstFrameShown = 16;
+  int hidden, shown;
+  bool skipped = false;  // something waits for a later frame
+
+  explicit Budget(std::uint64_t frame)
+      : hidden(frame < 2 ? 0 : kHiddenPerFrame), shown(frame == 0 ? kFirstFrameShown : INT_MAX) {}
+  // Whether an element the page does not have yet goes out this frame.
+  bool admit(bool underHiddenGroup) {
+    int& left = underHiddenGroup ? hidden : shown;
+    if (left <= 0) {
+      skipped = true;
+      return false;
+    }
+    left--;
+    return true;
+  }
+};
+
+// The ops of one frame, as JSON text.
+struct OpWriter {
+  std::string& out;
+  void begin(const char* op, std::uint32_t id) {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
     out += op;
     out += "\",\"id\":" + std::to_string(id);
-  };
-  auto order = [&](std::uint32_t id, const std::vector<std::uint32_t>& kids) {
+  }
+  void add(std::uint32_t id, std::uint32_t parent, std::string_view name) {
+    begin("add", id);
+    out += ",\"parent\":" + std::to_string(parent) + ",\"name\":";
+    jsonString(out, name);
+    out += '}';
+  }
+  void del(std::uint32_t id) {
+    begin("del", id);
+    out += '}';
+  }
+  void order(std::uint32_t id, const std::vector<std::uint32_t>& kids) {
     begin("order", id);
     out += ",\"kids\":[";
     for (std::size_t i = 0; i < kids.size(); i++) out += (i ? "," : "") + std::to_string(kids[i]);
     out += "]}";
-  };
+  }
+  void set(std::uint32_t id, const std::string& props) {
+    if (props.empty()) return;
+    begin("set", id);
+    out += props + '}';
+  }
+  void close() {
+    if (!out.empty()) out += ']';
+  }
+};
 
-  // Depth-first walk; parents are visited before their children.
-  stack_.clear();
+// The changed properties of one element, each compared with what was sent
+// last and kept. A new element gets every property.
+struct PropWriter {
+  std::string& props;
+  bool isNew;
+  void f(const char* key, float a, float& b) {
+    if (isNew || a != b) addNum(props, key, a);
+    b = a;
+  }
+  void str(const char* key, std::string_view a, std::string& b) {
+    if (isNew || a != b) {
+      addStr(props, key, a);
+      b.assign(a);
+    }
+  }
+  void flag(const char* key, bool a, bool& b) {
+    if (isNew || a != b) addFlag(props, key, a);
+    b = a;
+  }
+  // An enum sent by name, or "" while `present` is false.
+  template <class E>
+  void name(const char* key, bool present, E a, bool& hadB, E& b) {
+    if (isNew || present != hadB || (present && a != b)) addStr(props, key, present ? nameOf(a) : "");
+    hadB = present;
+    b = a;
+  }
+};
+
+}  // namespace
+
+struct Renderer::State {
+  struct Item {
+    const GameObject* o;
+    std::uint32_t parent;
+    Vec2 parentSize;
+    bool hidden;  // under a group at alpha 0
+  };
+  // Once every element has been sent and the tree has not changed since,
+  // no child can be new: the diff skips looking.
+  bool allSent = false;
+  std::uint64_t sentVersion = 0;
+  std::uint64_t frames = 0;
+  std::unordered_map<std::uint32_t, Node> last;
+  std::uint64_t pass = 0;
+  // Reused between calls, so that an idle frame allocates nothing.
+  std::vector<Item> stack;
+  std::vector<std::uint32_t> kids, rootKids;
+  std::string props;
+
+  void walk(const Scene& s, float blend, OpWriter& w);
+  void writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew, float blend, OpWriter& w);
+};
+
+Renderer::Renderer() : st_(std::make_unique<State>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::reset() {
+  st_->last.clear();
+  st_->frames = 0;
+  st_->allSent = false;
+}
+
+std::size_t Renderer::elementCount() const { return st_->last.size(); }
+
+std::string Renderer::diff(const Scene& s, float blend) {
+  std::string out;
+  OpWriter w{out};
+  st_->walk(s, blend, w);
+  w.close();
+  return out;
+}
+
+// ---- walk ----
+
+// Depth first, parents before their children; then the root's order and the
+// elements that are gone.
+void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
+  std::unordered_set<std::uint32_t> fresh;  // under a new element: new too
+  pass++;
+  std::size_t visited = 0;
+  Budget budget(frames++);
+  const bool lookForNew = !(allSent && sentVersion == s.treeVersion);
+
+  stack.clear();
   const GameObject& root = s.root();
   for (std::size_t i = root.childCount(); i-- > 0;)
-    if (GameObject* c = root.child(i)) stack_.push_back({c, 0, s.canvasSize, false});
-  rootKids_.clear();
+    if (GameObject* c = root.child(i)) stack.push_back({c, 0, s.canvasSize, false});
+  rootKids.clear();
   for (std::size_t i = 0; i < root.childCount(); i++)
-    if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids_.push_back(c->id());
+    if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids.push_back(c->id());
 
-  while (!stack_.empty()) {
-    Item it = stack_.back();
-    stack_.pop_back();
+  while (!stack.empty()) {
+    Item it = stack.back();
+    stack.pop_back();
     const GameObject& o = *it.o;
     if (!o.activeSelf()) continue;
     visited++;
+    Box box = layoutBox(o.rect(), it.parentSize);
 
-    // Box: the same sums as rectSize, from the parent's size found on the way down.
-    const RectTransform& r = o.rect();
-    Vec2 parentSize = it.parentSize;
-    Vec2 size{(r.anchorMax.x - r.anchorMin.x) * parentSize.x + r.size.x,
-              (r.anchorMax.y - r.anchorMin.y) * parentSize.y + r.size.y};
-    Vec2 anchorRef{parentSize.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
-                   parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
-    Vec2 pivotPos = anchorRef + r.pos;
-
-    auto [slot, inserted] = last_.try_emplace(o.id());
+    auto [slot, inserted] = last.try_emplace(o.id());
     Node& p = slot->second;
     if (p.found.components != o.components().size()) {
       p.found.components = o.components().size();
@@ -188,159 +254,132 @@ std::string Renderer::diff(const Scene& s, float blend) {
     auto* group = static_cast<PanelGroup*>(s.component(p.found.group));
     bool hidden = it.hidden || (group && group->alpha <= 0);
 
-    // Active children: their order, and on the stack last first. A hidden
-    // child the page has never had waits while the frame's budget is spent.
-    kids_.clear();
-    std::size_t base = stack_.size();
+    // Active children: their order, and on the stack last first. A child
+    // the page has never had waits while the frame's budget is spent.
+    kids.clear();
+    std::size_t base = stack.size();
     for (std::size_t i = 0; i < o.childCount(); i++)
       if (GameObject* c = o.child(i); c && c->activeSelf()) {
-        if (lookForNew && !last_.count(c->id())) {
-          int& budget = hidden ? hiddenBudget : shownBudget;
-          if (budget <= 0) {
-            skipped = true;
-            continue;
-          }
-          budget--;
-        }
-        kids_.push_back(c->id());
-        stack_.push_back({c, o.id(), size, hidden});
+        if (lookForNew && !last.count(c->id()) && !budget.admit(hidden)) continue;
+        kids.push_back(c->id());
+        stack.push_back({c, o.id(), box.size, hidden});
       }
-    std::reverse(stack_.begin() + std::ptrdiff_t(base), stack_.end());
+    std::reverse(stack.begin() + std::ptrdiff_t(base), stack.end());
+
     bool moved = !inserted && p.parent != it.parent;
     bool isNew = inserted || moved || fresh.count(o.id());
     if (isNew)
-      for (auto k : kids_) fresh.insert(k);  // the page drops a subtree with its root
-    if (moved) {
-      begin("del", o.id());
-      out += '}';
-    }
+      for (auto k : kids) fresh.insert(k);  // the page drops a subtree with its root
+    if (moved) w.del(o.id());
     if (isNew) {
-      begin("add", o.id());
-      out += ",\"parent\":" + std::to_string(it.parent) + ",\"name\":";
-      jsonString(out, o.name());
-      out += '}';
-      // A new element gets every property.
+      w.add(o.id(), it.parent, o.name());
       Node::Found found = p.found;
       p = Node{};
       p.found = found;
     }
     p.parent = it.parent;
-    p.pass = pass_;
-
-    // Each property is compared with what was sent last and kept.
-    std::string& props = props_;
-    props.clear();
-    auto f = [&](const char* key, float a, float& b) {
-      if (isNew || a != b) addNum(props, key, a);
-      b = a;
-    };
-    auto str = [&](const char* key, std::string_view a, std::string& b) {
-      if (isNew || a != b) {
-        addStr(props, key, a);
-        b.assign(a);
-      }
-    };
-    auto flag = [&](const char* key, bool a, bool& b) {
-      if (isNew || a != b) addFlag(props, key, a);
-      b = a;
-    };
-
-    auto* rb = static_cast<Rigidbody2D*>(s.component(p.found.body));
-    auto* img = static_cast<Image*>(s.component(p.found.image));
-    auto* t = static_cast<Text*>(s.component(p.found.text));
-    auto* sel = static_cast<Selectable*>(s.component(p.found.selectable));
-
-    f("x", pivotPos.x - size.x * r.pivot.x, p.x);
-    f("y", pivotPos.y - size.y * r.pivot.y, p.y);
-    f("w", size.x, p.w);
-    f("h", size.y, p.h);
-    f("px", r.pivot.x, p.px);
-    f("py", r.pivot.y, p.py);
-    f("rot", rb ? rb->drawnRotation(blend) : r.rotation.z, p.rot);
-    f("sx", r.scale.x, p.sx);
-    f("sy", r.scale.y, p.sy);
-    f("av", rb ? rb->angularVelocity * Engine::current().time().timeScale : 0.0f, p.av);
-    f("alpha", group ? group->alpha : 1.0f, p.alpha);
-    flag("clip", p.found.scroll, p.clip);
-    flag("blocks", group ? group->blocksInput : true, p.blocks);
-    if (img && img->enabled) {
-      const Color& c = img->color;
-      bool tinted = img->sprite.empty() || c.a < 1 || c.r < 1 || c.g < 1 || c.b < 1;
-      str("bg", tinted ? std::string_view(css(c, p.bgOf, p.bgCss, p.bgCssValid)) : "", p.bg);
-      str("sprite", img->sprite, p.sprite);
-      str("fit", img->fit, p.fit);
-      f("radius", img->radius, p.radius);
-    } else {
-      str("bg", "", p.bg);
-      str("sprite", "", p.sprite);
-      str("fit", "", p.fit);
-      f("radius", 0, p.radius);
-    }
-    bool hasText = t && t->enabled;
-    flag("hasText", hasText, p.hasText);
-    if (hasText) {
-      if (!p.spansValid || p.spansRich != t->richText || p.spansOf != t->text) {
-        std::string spans = spansJson(*t);
-        if (isNew || spans != p.spans) props += ",\"spans\":" + spans;
-        p.spans = std::move(spans);
-        p.spansOf = t->text;
-        p.spansRich = t->richText;
-        p.spansValid = true;
-      } else if (isNew) {
-        props += ",\"spans\":" + p.spans;
-      }
-      f("fs", t->fontSize, p.fontSize);
-      str("color", css(t->color, p.colorOf, p.colorCss, p.colorCssValid), p.color);
-      str("align", t->align, p.align);
-      str("valign", t->valign, p.valign);
-      flag("bold", t->bold, p.bold);
-      flag("fitText", t->fit, p.fitText);
-      str("role", t->role, p.role);
-    } else {
-      // Kept blank, as an element without text is described.
-      p.spans.clear();
-      p.spansValid = false;
-      p.fontSize = 0;
-      p.color.clear();
-      p.align.clear();
-      p.valign.clear();
-      p.bold = p.fitText = false;
-      p.role.clear();
-    }
-    str("control", sel ? (p.found.input ? "input" : "button") : "", p.control);
-    str("label", sel ? std::string_view(sel->label) : "", p.label);
-    str("name", o.name(), p.name);
-    if (!props.empty()) {
-      begin("set", o.id());
-      out += props + '}';
-    }
-    if (isNew || kids_ != p.kids) {
-      order(o.id(), kids_);
-      p.kids = kids_;
+    p.pass = pass;
+    writeElement(s, o, box, p, isNew, blend, w);
+    if (isNew || kids != p.kids) {
+      w.order(o.id(), kids);
+      p.kids = kids;
     }
   }
-  // Root order, then elements that are gone.
-  auto [rootIt, rootNew] = last_.try_emplace(0);
-  if (rootNew || rootIt->second.kids != rootKids_) {
-    order(0, rootKids_);
-    rootIt->second.kids = rootKids_;
+
+  auto [rootIt, rootNew] = last.try_emplace(0);
+  if (rootNew || rootIt->second.kids != rootKids) {
+    w.order(0, rootKids);
+    rootIt->second.kids = rootKids;
   }
-  rootIt->second.pass = pass_;
-  if (last_.size() != visited + 1) {
-    for (auto it = last_.begin(); it != last_.end();) {
-      if (it->second.pass != pass_) {
-        begin("del", it->first);
-        out += '}';
-        it = last_.erase(it);
+  rootIt->second.pass = pass;
+  if (last.size() != visited + 1) {
+    for (auto it = last.begin(); it != last.end();) {
+      if (it->second.pass != pass) {
+        w.del(it->first);
+        it = last.erase(it);
       } else {
         ++it;
       }
     }
   }
-  allSent_ = !skipped;
-  sentVersion_ = s.treeVersion;
-  if (!out.empty()) out += ']';
-  return out;
+  allSent = !budget.skipped;
+  sentVersion = s.treeVersion;
+}
+
+// ---- write ----
+
+void Renderer::State::writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew,
+                                   float blend, OpWriter& w) {
+  props.clear();
+  PropWriter pw{props, isNew};
+  const RectTransform& r = o.rect();
+  auto* group = static_cast<PanelGroup*>(s.component(p.found.group));
+  auto* rb = static_cast<Rigidbody2D*>(s.component(p.found.body));
+  auto* img = static_cast<Image*>(s.component(p.found.image));
+  auto* t = static_cast<Text*>(s.component(p.found.text));
+  auto* sel = static_cast<Selectable*>(s.component(p.found.selectable));
+
+  pw.f("x", box.topLeft.x, p.x);
+  pw.f("y", box.topLeft.y, p.y);
+  pw.f("w", box.size.x, p.w);
+  pw.f("h", box.size.y, p.h);
+  pw.f("px", r.pivot.x, p.px);
+  pw.f("py", r.pivot.y, p.py);
+  pw.f("rot", rb ? rb->drawnRotation(blend) : r.rotation.z, p.rot);
+  pw.f("sx", r.scale.x, p.sx);
+  pw.f("sy", r.scale.y, p.sy);
+  pw.f("av", rb ? rb->angularVelocity * Engine::current().time().timeScale : 0.0f, p.av);
+  pw.f("alpha", group ? group->alpha : 1.0f, p.alpha);
+  pw.flag("clip", p.found.scroll, p.clip);
+
+  bool hasImage = img && img->enabled;
+  if (hasImage) {
+    const Color& c = img->color;
+    bool tinted = img->sprite.empty() || c.a < 1 || c.r < 1 || c.g < 1 || c.b < 1;
+    pw.str("bg", tinted ? std::string_view(css(c, p.bgOf, p.bgCss, p.bgCssValid)) : "", p.bg);
+    pw.str("sprite", img->sprite, p.sprite);
+  } else {
+    pw.str("bg", "", p.bg);
+    pw.str("sprite", "", p.sprite);
+  }
+  pw.name("fit", hasImage, hasImage ? img->fit : ImageFit::Contain, p.hasFit, p.fit);
+  pw.f("radius", hasImage ? img->radius : 0.0f, p.radius);
+
+  bool hasText = t && t->enabled;
+  pw.flag("hasText", hasText, p.hasText);
+  if (hasText) {
+    if (!p.spansValid || p.spansRich != t->richText || p.spansOf != t->text) {
+      std::string spans = spansJson(*t);
+      if (isNew || spans != p.spans) props += ",\"spans\":" + spans;
+      p.spans = std::move(spans);
+      p.spansOf = t->text;
+      p.spansRich = t->richText;
+      p.spansValid = true;
+    } else if (isNew) {
+      props += ",\"spans\":" + p.spans;
+    }
+    pw.f("fs", t->fontSize, p.fontSize);
+    pw.str("color", css(t->color, p.colorOf, p.colorCss, p.colorCssValid), p.color);
+    bool hadAlign = p.hasAlign;
+    pw.name("align", true, t->align, hadAlign, p.align);
+    pw.name("valign", true, t->valign, p.hasAlign, p.valign);
+    pw.flag("bold", t->bold, p.bold);
+    pw.flag("fitText", t->fit, p.fitText);
+    pw.str("role", t->role, p.role);
+  } else {
+    // Kept blank, as an element without text is described.
+    p.spans.clear();
+    p.spansValid = false;
+    p.fontSize = 0;
+    p.color.clear();
+    p.hasAlign = false;
+    p.bold = p.fitText = false;
+    p.role.clear();
+  }
+  pw.str("control", sel ? (p.found.input ? "input" : "button") : "", p.control);
+  pw.str("label", sel ? std::string_view(sel->label) : "", p.label);
+  pw.str("name", o.name(), p.name);
+  w.set(o.id(), props);
 }
 
 }  // namespace eng

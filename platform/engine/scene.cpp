@@ -1,7 +1,11 @@
+// The scene tree: objects (activity, parents, placement, components) and
+// the scene (creation, copies of templates, hooks, destruction).
+// Sections: GameObject, Scene.
 #include "scene.h"
 
 #include <algorithm>
 
+#include "layout.h"
 #include "registry.h"
 
 namespace eng {
@@ -75,28 +79,13 @@ void GameObject::setAsLastSibling() {
 
 Vec2 GameObject::rectSize() const {
   if (!parent()) return scene().canvasSize;  // the root (and the templates' root) is the canvas
-  Vec2 parentSize = parent()->rectSize();
-  const RectTransform& r = rect_;
-  return {(r.anchorMax.x - r.anchorMin.x) * parentSize.x + r.size.x,
-          (r.anchorMax.y - r.anchorMin.y) * parentSize.y + r.size.y};
-}
-
-// Local rectangle to parent rectangle: the pivot sits at the anchor reference
-// point plus `pos`; rotation and scale turn about the pivot.
-static Matrix localMatrix(const RectTransform& r, Vec2 parentSize, Vec2 size) {
-  Vec2 anchorRef{parentSize.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
-                 parentSize.y * (r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y)};
-  Vec2 pivotPos = anchorRef + r.pos;
-  Vec2 pivotLocal{size.x * r.pivot.x, size.y * r.pivot.y};
-  return Matrix::translate(pivotPos) * Matrix::rotate(r.rotation.z) * Matrix::scale(r.scale.x, r.scale.y) *
-         Matrix::translate({-pivotLocal.x, -pivotLocal.y});
+  return layoutBox(rect_, parent()->rectSize()).size;
 }
 
 Matrix GameObject::worldMatrix() const {
   GameObject* p = parent();
-  Matrix parentM = p ? p->worldMatrix() : Matrix{};
-  Vec2 parentSize = p ? p->rectSize() : scene().canvasSize;
-  return parentM * localMatrix(rect_, parentSize, rectSize());
+  if (!p) return Matrix{};  // the root is the canvas
+  return p->worldMatrix() * boxMatrix(rect_, layoutBox(rect_, p->rectSize()));
 }
 
 Vec2 GameObject::worldPosition() const {
@@ -123,16 +112,16 @@ Component* GameObject::add(std::unique_ptr<Component> c, const TypeInfo& type) {
 
 // ---- Scene ----
 
-Scene::Scene() {
-  objects_.push_back(nullptr);  // id 0 means "none"
-  components_.push_back(nullptr);
+Scene::Scene(FirstIds first) : first_(first) {
+  // Id 0 always means "none": ids below the first ones are never handed out.
+  assert(first_.object > 0 && first_.component > 0);
   auto root = std::make_unique<GameObject>();
   root->name_ = "(root)";
-  root->id_ = rootId_ = 1;
+  root->id_ = rootId_ = first_.object;
   objects_.push_back(std::move(root));
   auto prefabs = std::make_unique<GameObject>();
   prefabs->name_ = "(templates)";
-  prefabs->id_ = prefabsId_ = 2;
+  prefabs->id_ = prefabsId_ = first_.object + 1;
   prefabs->active_ = false;
   objects_.push_back(std::move(prefabs));
 }
@@ -142,7 +131,7 @@ Scene::~Scene() = default;
 GameObject* Scene::create(std::string name, GameObject* parent) {
   auto o = std::make_unique<GameObject>();
   o->name_ = std::move(name);
-  o->id_ = std::uint32_t(objects_.size());
+  o->id_ = first_.object + std::uint32_t(objects_.size());
   GameObject* raw = o.get();
   objects_.push_back(std::move(o));
   GameObject* p = parent ? parent : &root();
@@ -167,7 +156,7 @@ static GameObject* findIn(const GameObject& o, std::string_view name) {
 GameObject* Scene::find(std::string_view name) const { return findIn(root(), name); }
 
 void Scene::registerComponent(Component* c, GameObject* owner, const TypeInfo& type) {
-  c->id_ = std::uint32_t(components_.size());
+  c->id_ = first_.component + std::uint32_t(components_.size());
   c->object_ = owner->id_;
   c->type_ = &type;
   components_.push_back(c);
@@ -260,7 +249,7 @@ void Scene::destroy(GameObject* o) {
 }
 
 void Scene::unregister(GameObject* o) {
-  for (auto& c : o->components_) components_[c->id_] = nullptr;
+  for (auto& c : o->components_) components_[c->id_ - first_.component] = nullptr;
   for (auto id : o->children_)
     if (GameObject* ch = object(id)) unregister(ch);
 }
@@ -284,7 +273,7 @@ void Scene::flushDestroyed() {
       GameObject* x = object(cur);
       if (!x) continue;
       for (auto c : x->children_) stack.push_back(c);
-      objects_[cur].reset();
+      objects_[cur - first_.object].reset();
     }
     treeVersion++;
   }

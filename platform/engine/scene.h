@@ -1,7 +1,11 @@
-// The scene: a tree of named objects, each with a rectangle transform and
-// components. Objects and components live in the scene and are referred to
-// by handles (ids that are never reused), so a handle to something destroyed
-// reads as empty instead of dangling.
+// The scene: a tree of named objects, each with a placement box (RectTransform)
+// and components. Objects and components live in the scene and are referred
+// to by handles: ids that are never reused, not even by the next scene of the
+// same engine, so a handle to something destroyed or to an older scene reads
+// as empty instead of dangling.
+//
+// Contents: handles (ObjectRef, Ref<T>), RectTransform, Component,
+// GameObject, Scene, then the inline template parts.
 #pragma once
 
 #include <cassert>
@@ -34,7 +38,9 @@ struct ObjectRef {
   bool operator==(const ObjectRef&) const = default;
 };
 
-// Typed handle to a component.
+// Typed handle to a component. A handle whose id names a component of
+// another type is a programmer's mistake: it asserts in debug builds and
+// reads empty otherwise.
 template <class T>
 struct Ref {
   std::uint32_t id = 0;
@@ -47,9 +53,8 @@ struct Ref {
   explicit operator bool() const { return get() != nullptr; }
 };
 
-// Unity-like rectangle transform with screen coordinates (y grows downwards).
-// The anchors are fractions of the parent rectangle, the pivot a fraction of
-// this one; `pos` is the offset of the pivot from the anchor reference point.
+// Placement box in canvas coordinates (y grows downwards). The anchors are fractions of the parent rectangle, the pivot
+// a fraction of this one; `pos` is the offset of the pivot from the anchor reference point.
 struct RectTransform {
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -80,6 +85,7 @@ class Component {
 
   template <class T>
   Ref<T> ref() const {
+    assert(dynamic_cast<const T*>(this) && "a handle of the wrong type");
     return Ref<T>{id_};
   }
 
@@ -145,17 +151,32 @@ class GameObject {
   void collect(std::vector<T*>& out, bool firstOnly) const;
 };
 
+// The first ids a scene hands out. A scene that replaces another starts
+// where the old one ended, so that no handle of one scene ever names
+// something in the next.
+struct FirstIds {
+  std::uint32_t object = 1, component = 1;
+};
+
 class Scene {
  public:
-  Scene();
+  explicit Scene(FirstIds first = {});
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  GameObject* object(std::uint32_t id) const { return id < objects_.size() ? objects_[id].get() : nullptr; }
-  Component* component(std::uint32_t id) const { return id < components_.size() ? components_[id] : nullptr; }
+  GameObject* object(std::uint32_t id) const {
+    return id - first_.object < objects_.size() ? objects_[id - first_.object].get() : nullptr;
+  }
+  Component* component(std::uint32_t id) const {
+    return id - first_.component < components_.size() ? components_[id - first_.component] : nullptr;
+  }
+  // Where the ids of a scene that replaces this one start.
+  FirstIds nextIds() const {
+    return {first_.object + std::uint32_t(objects_.size()), first_.component + std::uint32_t(components_.size())};
+  }
 
-  GameObject& root() const { return *objects_[rootId_]; }
+  GameObject& root() const { return *object(rootId_); }
   GameObject* create(std::string name, GameObject* parent);
   // Active object by name, depth first in child order.
   GameObject* find(std::string_view name) const;
@@ -168,7 +189,7 @@ class Scene {
 
   // Objects kept outside the tree, only to be copied (row templates).
   GameObject* createPrefab(std::string name);
-  GameObject* prefabRoot() const { return objects_[prefabsId_].get(); }
+  GameObject* prefabRoot() const { return object(prefabsId_); }
 
   void registerComponent(Component* c, GameObject* owner, const TypeInfo& type);
   // Adds a component without running its hooks (the scene loader awakes
@@ -187,8 +208,9 @@ class Scene {
 
  private:
   friend class GameObject;
-  std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;
+  FirstIds first_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // by id - first_.object
+  std::vector<Component*> components_;                // by id - first_.component
   std::vector<std::uint32_t> pendingDestroy_;
   std::uint32_t rootId_ = 0, prefabsId_ = 0;
   mutable std::vector<std::uint32_t> active_;
@@ -210,7 +232,9 @@ inline GameObject* ObjectRef::get() const {
 template <class T>
 T* Ref<T>::get() const {
   Component* c = scene().component(id);
-  return c ? static_cast<T*>(c) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  assert((t || !c) && "a handle of the wrong type");
+  return t;
 }
 
 template <class T>

@@ -4,26 +4,35 @@
 //   rect:   {"anchorMin", "anchorMax", "pivot", "size", "pos": [x, y], "scale": [x, y], "rotation": deg}
 //           or {"fill": [left, top, right, bottom]} to stretch over the parent with insets.
 // Fields are the ones each component type registers; references name object ids.
-// Any mistake stops the load with one message naming the object and field.
+// Any mistake stops the load with one message naming the object and field;
+// so do objects nested more than 64 levels deep.
+//
+// Sections: reading objects, placements and fields (Loader); the build in
+// steps (SceneBuild, Engine::beginScene and loadStep). The file's outline is
+// found by scene_outline.cpp.
 #include <deque>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
+#include "engine_internal.h"
 #include "registry.h"
-#include "render.h"
+#include "scene_outline.h"
 
 namespace eng {
 
 namespace {
+
+// Deeper trees are refused: every walk of the tree recurses, and no screen
+// needs more than a dozen levels.
+constexpr int kMaxDepth = 64;
 
 struct Loader {
   Scene& scene;
   std::map<std::string, GameObject*> ids;
   struct Pending {
     Component* component;
-    const nlohmann::json* spec;
+    const nlohmann::json* desc;
     std::string where;
   };
   std::vector<Pending> pending;
@@ -79,30 +88,31 @@ struct Loader {
     return true;
   }
 
-  bool object(const nlohmann::json& spec, GameObject* parent, const std::string& path, bool isTemplate) {
-    if (!spec.is_object()) return fail(path + ": an object must be a JSON object");
-    auto name = spec.find("name");
-    if (name == spec.end() || !name->is_string()) return fail(path + ": an object needs a \"name\" string");
+  bool object(const nlohmann::json& desc, GameObject* parent, const std::string& path, bool isTemplate, int depth = 1) {
+    if (!desc.is_object()) return fail(path + ": an object must be a JSON object");
+    if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    auto name = desc.find("name");
+    if (name == desc.end() || !name->is_string()) return fail(path + ": an object needs a \"name\" string");
     std::string where = path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>();
-    for (auto& [k, v] : spec.items())
+    for (auto& [k, v] : desc.items())
       if (k != "name" && k != "id" && k != "active" && k != "rect" && k != "components" && k != "children")
         return fail("object '" + where + "': unknown field '" + k + "'");
     GameObject* o = isTemplate && !parent ? scene.createPrefab(name->get<std::string>())
                                           : scene.create(name->get<std::string>(), parent);
-    if (auto id = spec.find("id"); id != spec.end()) {
+    if (auto id = desc.find("id"); id != desc.end()) {
       if (!id->is_string()) return fail("object '" + where + "': id must be a string");
       if (ids.count(id->get<std::string>()))
         return fail("object '" + where + "': the id '" + id->get<std::string>() + "' is used twice");
       ids[id->get<std::string>()] = o;
       where += " (id " + id->get<std::string>() + ")";
     }
-    if (auto a = spec.find("active"); a != spec.end()) {
+    if (auto a = desc.find("active"); a != desc.end()) {
       if (!a->is_boolean()) return fail("object '" + where + "': active must be true or false");
       o->setActive(a->get<bool>());
     }
-    if (auto r = spec.find("rect"); r != spec.end())
+    if (auto r = desc.find("rect"); r != desc.end())
       if (!rect(*r, o->rect(), "object '" + where + "'")) return false;
-    if (auto cs = spec.find("components"); cs != spec.end()) {
+    if (auto cs = desc.find("components"); cs != desc.end()) {
       if (!cs->is_array()) return fail("object '" + where + "': components must be a list");
       for (auto& c : *cs) {
         auto type = c.is_object() ? c.find("type") : c.end();
@@ -114,10 +124,11 @@ struct Loader {
         pending.push_back({comp, &c, "object '" + where + "', component " + t->name});
       }
     }
-    if (auto ch = spec.find("children"); ch != spec.end()) {
+    if (auto ch = desc.find("children"); ch != desc.end()) {
       if (!ch->is_array()) return fail("object '" + where + "': children must be a list");
       for (auto& c : *ch)
-        if (!object(c, o, path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>(), isTemplate))
+        if (!object(c, o, path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>(), isTemplate,
+                    depth + 1))
           return false;
     }
     return true;
@@ -130,7 +141,7 @@ struct Loader {
     }};
     for (auto& p : pending) {
       const TypeInfo& t = p.component->type();
-      for (auto& [key, value] : p.spec->items()) {
+      for (auto& [key, value] : p.desc->items()) {
         if (key == "type") continue;
         auto f = t.fields.find(key);
         if (f == t.fields.end()) return fail(p.where + ": unknown field '" + key + "'");
@@ -141,112 +152,6 @@ struct Loader {
     return true;
   }
 };
-
-// Where the parts of a scene file lie in its text, found without parsing
-// it: the value of each top-level key and, for "templates" and "objects",
-// each element of the list. Parsing the file part by part lets a slow
-// device build the scene over several short steps. Any surprise (not an
-// object, unbalanced brackets, text after the end) returns false, and the
-// caller parses the whole text instead, which names the mistake.
-struct Span {
-  std::size_t begin = 0, end = 0;
-};
-struct Outline {
-  std::map<std::string, Span> values;
-  std::map<std::string, std::vector<Span>> lists;
-};
-
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// The scans below read the text through a plain pointer: on the web build,
-// which is optimised for size, every std::string index is a call.
-struct Chars {
-  const char* p;
-  std::size_t size;
-};
-
-std::size_t skipSpace(Chars t, std::size_t i) {
-  while (i < t.size && isSpace(t.p[i])) i++;
-  return i;
-}
-
-// The end of the string that starts at i (on its quote), or npos.
-std::size_t skipString(Chars t, std::size_t i) {
-  for (i++; i < t.size; i++) {
-    if (t.p[i] == '\\') i++;
-    else if (t.p[i] == '"') return i + 1;
-  }
-  return std::string::npos;
-}
-
-// The end of the value that starts at i, or npos.
-std::size_t skipValue(Chars t, std::size_t i) {
-  if (i >= t.size) return std::string::npos;
-  if (t.p[i] == '"') return skipString(t, i);
-  if (t.p[i] != '{' && t.p[i] != '[') {
-    while (i < t.size && !isSpace(t.p[i]) && t.p[i] != ',' && t.p[i] != ']' && t.p[i] != '}') i++;
-    return i;
-  }
-  int depth = 0;
-  while (i < t.size) {
-    char c = t.p[i];
-    if (c == '"') {
-      i = skipString(t, i);
-      if (i == std::string::npos) return i;
-      continue;
-    }
-    if (c == '{' || c == '[') depth++;
-    if (c == '}' || c == ']') {
-      if (--depth == 0) return i + 1;
-    }
-    i++;
-  }
-  return std::string::npos;
-}
-
-bool outline(const std::string& text, Outline& out) {
-  Chars t{text.data(), text.size()};
-  std::size_t i = skipSpace(t, 0);
-  if (i >= t.size || t.p[i] != '{') return false;
-  i = skipSpace(t, i + 1);
-  if (i < t.size && t.p[i] == '}') return skipSpace(t, i + 1) == t.size;
-  while (i < t.size) {
-    if (t.p[i] != '"') return false;
-    std::size_t keyEnd = skipString(t, i);
-    if (keyEnd == std::string::npos) return false;
-    std::string key(t.p + i + 1, keyEnd - i - 2);
-    if (key.find('\\') != std::string::npos) return false;
-    i = skipSpace(t, keyEnd);
-    if (i >= t.size || t.p[i] != ':') return false;
-    i = skipSpace(t, i + 1);
-    std::size_t end = skipValue(t, i);
-    if (end == std::string::npos || end == i) return false;
-    out.values[key] = {i, end};
-    if ((key == "templates" || key == "objects") && t.p[i] == '[') {
-      auto& items = out.lists[key];
-      items.clear();
-      std::size_t j = skipSpace(t, i + 1);
-      while (j < end - 1) {
-        std::size_t e = skipValue(t, j);
-        if (e == std::string::npos || e == j || e > end - 1) return false;
-        items.push_back({j, e});
-        j = skipSpace(t, e);
-        if (j < end - 1) {
-          if (t.p[j] != ',') return false;
-          j = skipSpace(t, j + 1);
-        }
-      }
-    }
-    i = skipSpace(t, end);
-    if (i < t.size && t.p[i] == ',') {
-      i = skipSpace(t, i + 1);
-      continue;
-    }
-    if (i < t.size && t.p[i] == '}') return skipSpace(t, i + 1) == t.size;
-    return false;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -268,7 +173,8 @@ struct SceneBuild {
   std::string error;
 };
 
-void Engine::SceneBuildDeleter::operator()(SceneBuild* b) const { delete b; }
+EngineInternals::EngineInternals() = default;
+EngineInternals::~EngineInternals() = default;
 
 std::string Engine::loadScene(const std::string& text) {
   beginScene(text);
@@ -278,25 +184,25 @@ std::string Engine::loadScene(const std::string& text) {
 }
 
 void Engine::beginScene(std::string text) {
-  scene_ = std::make_unique<Scene>();
-  bodiesValid_ = false;
-  renderer_->reset();
-  scheduler_.clear();  // the new scene's components take the old ones' ids
+  scene_ = std::make_unique<Scene>(scene_->nextIds());
+  in_->bodiesValid = false;
+  in_->renderer.reset();
+  scheduler_.clear();  // their owners are gone with the old scene
   services_.clearPending();
   resetInput();
-  build_.reset(new SceneBuild);
-  build_->text = std::move(text);
-  build_->loader = std::make_unique<Loader>(Loader{*scene_, {}, {}, {}});
+  in_->build.reset(new SceneBuild);
+  in_->build->text = std::move(text);
+  in_->build->loader = std::make_unique<Loader>(Loader{*scene_, {}, {}, {}});
 }
 
 const std::string& Engine::loadError() const {
   static const std::string none;
-  return build_ ? build_->error : none;
+  return in_->build ? in_->build->error : none;
 }
 
 bool Engine::loadStep() {
-  if (!build_ || build_->stage == SceneBuild::Done) return false;
-  SceneBuild& b = *build_;
+  if (!in_->build || in_->build->stage == SceneBuild::Done) return false;
+  SceneBuild& b = *in_->build;
   Loader& l = *b.loader;
   auto parse = [&](Span sp) -> const nlohmann::json* {
     b.docs.push_back(nlohmann::json::parse(b.text.cbegin() + std::ptrdiff_t(sp.begin),
@@ -380,7 +286,7 @@ bool Engine::loadStep() {
   if (!l.error.empty()) {
     b.error = l.error;
     Vec2 size = scene_->canvasSize;
-    scene_ = std::make_unique<Scene>();
+    scene_ = std::make_unique<Scene>(scene_->nextIds());
     scene_->canvasSize = size;
     b.stage = SceneBuild::Done;
     b.docs.clear();

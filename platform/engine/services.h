@@ -2,8 +2,14 @@
 // advertising service's initialisation. These are offline stand-ins: they
 // answer as a well-behaved service would (callbacks come on a later frame)
 // and never send anything anywhere. Tests set the answers they give.
+//
+// Every callback belongs to a component, as a delayed step does: if that
+// component is gone by the time the answer comes, the callback never runs.
+//
+// Contents: SocialSdk, ConsentService, AdsService, Services (the queue).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +19,7 @@
 namespace eng {
 
 class Services;
+class Component;
 
 class SocialSdk {
  public:
@@ -20,7 +27,7 @@ class SocialSdk {
   bool isInitialized() const { return initialised_; }
   // Initialises; the completion comes on a later frame. The hide callback
   // is told whenever the app's screen is hidden (false) or shown (true).
-  void init(std::function<void()> onInit = {}, std::function<void(bool)> onHide = {});
+  void init(const Component& owner, std::function<void()> onInit = {}, std::function<void(bool)> onHide = {});
   void activateApp() { activations++; }
   // The platform calls this when the page is hidden or shown again.
   void notifyShown(bool shown);
@@ -33,14 +40,17 @@ class SocialSdk {
  private:
   Services& s_;
   bool initialised_ = false;
+  std::uint32_t hideOwner_ = 0;
   std::function<void(bool)> hide_;
 };
 
 class ConsentService {
  public:
   explicit ConsentService(Services& s) : s_(s) {}
-  void update(bool underAgeOfConsent, std::function<void(std::optional<std::string> error)> done);
-  void loadAndShowFormIfRequired(std::function<void(std::optional<std::string> formError)> dismissed);
+  void update(const Component& owner, bool underAgeOfConsent,
+              std::function<void(std::optional<std::string> error)> done);
+  void loadAndShowFormIfRequired(const Component& owner,
+                                 std::function<void(std::optional<std::string> formError)> dismissed);
   bool canRequestAds() const { return canRequestAdsAnswer; }
 
   // Test answers.
@@ -64,7 +74,7 @@ class AdsService {
  public:
   explicit AdsService(Services& s) : s_(s) {}
   // Loads nothing and shows nothing: reports its adapters and ends.
-  void initialize(std::function<void(const InitStatus&)> done);
+  void initialize(const Component& owner, std::function<void(const InitStatus&)> done);
   InitStatus answer{{{"offline", {1}}}};
   int initCalls = 0;
 
@@ -79,12 +89,20 @@ class Services {
   ConsentService consent;
   AdsService ads;
 
-  void later(std::function<void()> fn) { pending_.push_back(std::move(fn)); }
+  void later(const Component& owner, std::function<void()> fn) { queue(ownerId(owner), std::move(fn)); }
+  // Owner 0: the service's own bookkeeping, which runs whoever asked.
+  void queue(std::uint32_t owner, std::function<void()> fn) { pending_.push_back({owner, std::move(fn)}); }
   void runPending();  // the engine calls this once a frame
   void clearPending() { pending_.clear(); }
+  static bool alive(std::uint32_t owner);  // the owning component still exists
+  static std::uint32_t ownerId(const Component& owner);
 
  private:
-  std::vector<std::function<void()>> pending_;
+  struct Call {
+    std::uint32_t owner;
+    std::function<void()> fn;
+  };
+  std::vector<Call> pending_;
 };
 
 }  // namespace eng

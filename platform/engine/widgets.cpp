@@ -1,3 +1,6 @@
+// The widgets' behaviour: click bindings, rich text spans, the text field,
+// scroll views and the two layouts, and their registration by name.
+// Sections: text and controls, ScrollView, layouts, registration.
 #include "widgets.h"
 
 #include <algorithm>
@@ -6,9 +9,11 @@
 
 #include "engine.h"
 #include "physics.h"
-#include "registry_json.h"
+#include "registry.h"
 
 namespace eng {
+
+// ---- text and controls ----
 
 void invoke(const Binding& b) {
   Component* c = scene().component(b.component);
@@ -182,6 +187,8 @@ void ScrollView::update() {
   if (vertical) c->rect().pos.y = std::clamp(c->rect().pos.y, -over, 0.0f);
 }
 
+// ---- layouts ----
+
 void VerticalLayout::layout() {
   GameObject& o = gameObject();
   float y = paddingTop;
@@ -225,6 +232,37 @@ void PageLayout::layout() {
 }
 
 // ---- registration ----
+
+namespace {
+
+const char* const kHAlign[] = {"left", "center", "right"};
+const char* const kVAlign[] = {"top", "middle", "bottom"};
+const char* const kFit[] = {"contain", "cover", "stretch"};
+
+template <class E, std::size_t N>
+std::string loadName(E& v, const nlohmann::json& j, const char* const (&names)[N]) {
+  if (!j.is_string()) return "expected a string";
+  const std::string& given = j.get_ref<const std::string&>();
+  std::string all;
+  for (std::size_t i = 0; i < N; i++) {
+    if (given == names[i]) {
+      v = E(i);
+      return "";
+    }
+    all += (i ? ", " : "") + std::string(names[i]);
+  }
+  return "'" + given + "' is not one of " + all;
+}
+
+}  // namespace
+
+const char* nameOf(HAlign a) { return kHAlign[int(a)]; }
+const char* nameOf(VAlign a) { return kVAlign[int(a)]; }
+const char* nameOf(ImageFit f) { return kFit[int(f)]; }
+
+std::string loadValue(HAlign& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kHAlign); }
+std::string loadValue(VAlign& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kVAlign); }
+std::string loadValue(ImageFit& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kFit); }
 
 static std::string loadBindings(Component& c, const nlohmann::json& j, const Resolver& r) {
   auto& b = static_cast<Button&>(c);

@@ -1,6 +1,9 @@
 // The engine's widgets: components that the renderer draws and the input
 // system talks to. Game components find them on scene objects like any
 // other component.
+//
+// Contents: click bindings, the alignment and fit enums, Text, Image,
+// Selectable, Button, InputField, PanelGroup, ScrollView, the two layouts.
 #pragma once
 
 #include <string>
@@ -17,13 +20,22 @@ struct Binding {
 };
 void invoke(const Binding& b);  // does nothing when the component is gone
 
+// Placement of a text in its box and of a picture over its box. Scene files
+// name them ("center", "cover"); an unknown name fails the load.
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+enum class ImageFit { Contain, Cover, Stretch };
+const char* nameOf(HAlign a);
+const char* nameOf(VAlign a);
+const char* nameOf(ImageFit f);
+
 class Text : public Component {
  public:
   std::string text;
   float fontSize = 16;
   Color color{1, 1, 1, 1};
-  std::string align = "center";   // left, center, right
-  std::string valign = "middle";  // top, middle, bottom
+  HAlign align = HAlign::Center;
+  VAlign valign = VAlign::Middle;
   bool bold = false;
   bool richText = false;  // only then are <size=N> tags drawn as sizes
   bool fit = false;       // shrink the font until the text fits the box
@@ -42,9 +54,9 @@ class Text : public Component {
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
-  std::string sprite;           // picture name in data/pictures, without extension
-  std::string fit = "contain";  // contain, cover, stretch
-  float radius = 0;             // rounded corners, in canvas units
+  std::string sprite;  // picture name in data/pictures, without extension
+  ImageFit fit = ImageFit::Contain;
+  float radius = 0;  // rounded corners, in canvas units
   bool raycast = true;
   bool enabled = true;
 };

@@ -1,3 +1,5 @@
+// The headless harness. Sections: start-up and frames, taps and typing,
+// reading widgets and the log.
 #include "harness.h"
 
 #include <algorithm>
@@ -28,7 +30,12 @@ std::string Harness::load(const std::string& sceneText) {
     if (!f.ok()) return (backend.dataRoot / "scene.json").string() + ": " + f.error;
     text = std::move(f.text);
   }
-  std::string err = engine->loadScene(text);
+  Startup start(*engine, std::move(text), [this] { fitCanvas(); });
+  return start.run();
+}
+
+std::string Harness::loadScene(const std::string& sceneText) {
+  std::string err = engine->loadScene(sceneText);
   fitCanvas();
   return err;
 }

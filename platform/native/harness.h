@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../engine/engine.h"
+#include "../engine/startup.h"
 #include "../engine/widgets.h"
 #include "native_backend.h"
 
@@ -28,9 +29,14 @@ class Harness {
   explicit Harness(const HarnessOptions& o = {});
   ~Harness();
 
-  // Loads a scene from text, or from the data root's scene.json when empty.
-  // Returns "" or the loader's message.
+  // Starts the app on a scene from text, or on the data root's scene.json
+  // when empty, as the browser does (eng::Startup): the scene is built, then
+  // one frame runs the start hooks without drawing. Returns "" or the
+  // loader's message.
   std::string load(const std::string& sceneText = "");
+  // Only builds the scene (awake hooks, no start frame), for tests of the
+  // engine's hook order.
+  std::string loadScene(const std::string& sceneText);
 
   void frames(int n = 1);
   void run(float seconds);  // frames at the fixed step for this long

@@ -1,3 +1,5 @@
+// The web backend: each call goes to a function of the page's bridge by
+// name. Sections: calling the page, the engine's interface, the page side.
 #include "web_backend.h"
 
 #include <emscripten.h>

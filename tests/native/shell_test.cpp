@@ -221,6 +221,30 @@ TEST(ShellLaunch, TwoRowsDisclaimerAndNotice) {
 
 // ---- labels ----
 
+// The harness starts the app as the page does: the scene, then a start frame
+// that draws nothing, then the canvas fitted to the screen. The menus are
+// portrait: the start asks for it even when the screen shows it already, so
+// that the page knows which side the game wants.
+TEST(ShellLaunch, TheRealStartUpAsksForPortraitAndDrawsNothing) {
+  for (Orientation held : {Orientation::Portrait, Orientation::LandscapeLeft}) {
+    SCOPED_TRACE(int(held));
+    registerGameTypes();
+    GameScript::inGame = false;
+    eng::HarnessOptions o;
+    o.dataRoot = CLINKO_TEST_FIXTURES "/data";
+    eng::Harness h(o);
+    if (held != Orientation::Portrait) h.backend.requestOrientation(held);
+    h.backend.orientationRequests.clear();
+    ASSERT_EQ(h.load(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");
+    EXPECT_EQ(h.backend.orientationRequests, std::vector<Orientation>{Orientation::Portrait});
+    EXPECT_EQ(h.engine->scene().canvasSize, (eng::Vec2{360, 640}));
+    EXPECT_FALSE(h.backend.alerts.empty()) << "the start hooks ran (the disclaimer)";
+    EXPECT_EQ(h.backend.presents, 0) << "the start frame draws nothing";
+    h.frames(1);
+    EXPECT_EQ(h.backend.presents, 1);
+  }
+}
+
 TEST(ShellLabels, FollowTheDeviceLanguage) {
   struct Case {
     const char* language;
@@ -408,6 +432,26 @@ TEST(ShellRoster, EditCopiesTheKeyboardFrameByFrame) {
   // The add control types into the new row.
   app.addRowWithName("Cleo");
   EXPECT_EQ(app.names(), (std::vector<std::string>{"Anabel", "Ben", "Cleo"}));
+}
+
+// Every own rule opens a keyboard of its own; however many open after a
+// roster row was edited, the row keeps the name typed into it.
+TEST(ShellRoster, ARowKeepsItsNameAfterManyLaterKeyboards) {
+  App app;
+  auto& h = app.harness();
+  app.answerNotice();
+  ASSERT_TRUE(app.tap(app.rowButton(1, 1)));
+  h.type("Ana");
+  h.frames(1);
+  for (int i = 0; i < 20; i++) {
+    h.engine->device().keyboardOpen("");
+    h.type("rule " + std::to_string(i));
+    h.frames(1);
+  }
+  EXPECT_EQ(app.nameLabel(1)->text, "Ana");
+  h.closeKeyboard();
+  h.frames(1);
+  EXPECT_EQ(app.nameLabel(1)->text, "Ana");
 }
 
 TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
@@ -607,7 +651,7 @@ TEST(ShellNavigation, SocialSdkStartUp) {
     o.dataRoot = CLINKO_TEST_FIXTURES "/data";
     eng::Harness h(o);
     h.engine->services().social.setInitializedForTest(c.initialisedBefore);
-    ASSERT_EQ(h.load(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");
+    ASSERT_EQ(h.loadScene(readFile(CLINKO_TEST_FIXTURES "/shell_scene.json")), "");  // no start hook yet
     EXPECT_EQ(h.engine->services().social.initCalls, c.initCallsAtAwake);
     EXPECT_EQ(h.engine->services().social.activations, c.initialisedBefore ? 1 : 0);
   }

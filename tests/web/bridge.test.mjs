@@ -52,7 +52,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
       return Promise.resolve();
     };
   };
-  const app = await openApp(suite, {init});
+  const app = await openApp(suite, {init, query: ''});  // the game's own scene: its menus ask for portrait
   try {
     const {page} = app;
     for (const side of [LEFT, RIGHT, PORTRAIT]) {
@@ -60,7 +60,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'locked');
       assert.equal((await bridgeView(page)).rotation, 0);
     }
-    // The first is the app's own, at start-up.
+    // The first is the game's own, at start-up.
     assert.deepEqual(await page.evaluate(() => window.lockRequests),
       ['portrait-primary', 'landscape-primary', 'landscape-secondary', 'portrait-primary']);
     assert.deepEqual(app.errors, []);
@@ -69,7 +69,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
   }
 });
 
-test('the app asks for portrait at start-up; phones turn the stage, desktops and tablets box it', async () => {
+test('portrait and landscape: phones turn the stage, desktops and tablets box it', async () => {
   const cases = [
     // A phone held sideways shows the menus upright, and the game's landscape as it is.
     {viewport: {width: 844, height: 390}, touch: true,
@@ -92,6 +92,8 @@ test('the app asks for portrait at start-up; phones turn the stage, desktops and
     const app = await openApp(suite, {viewport: c.viewport, device: {hasTouch: c.touch}});
     try {
       const {page} = app;
+      // The demonstration scene has no game; the game's menus ask for portrait at start-up.
+      await page.evaluate((s) => window.clinkoBridge.requestOrientation(s), PORTRAIT);
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'fallback');
       for (const [side, want] of [[PORTRAIT, c.portrait], [LEFT, c.left]]) {
         const label = `${c.viewport.width}x${c.viewport.height} touch=${c.touch} side ${side}`;

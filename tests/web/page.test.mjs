@@ -133,9 +133,11 @@ test('resizing the viewport re-lays the stage: 360 units across the shorter side
   const app = await openApp(suite);
   try {
     const {page} = app;
+    // As the game's menus do at start-up (the demonstration scene has no game).
+    await page.evaluate(() => window.clinkoBridge.requestOrientation(0));
     const cases = [
       {viewport: {width: 720, height: 1280}, scale: 2, canvas: [360, 640]},
-      // Wider than tall on a desktop: the portrait the app asks for, in a column.
+      // Wider than tall on a desktop: portrait, in a column.
       {viewport: {width: 800, height: 600}, scale: 600 * 9 / 16 / 360, canvas: [360, 640]},
       {viewport: {width: 390, height: 844}, scale: 390 / 360, canvas: [360, 844 / (390 / 360)]},
     ];
