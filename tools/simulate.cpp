@@ -253,6 +253,7 @@ class Simulation {
     }
     eng::Vec2 s = area->rectSize();
     eng::Vec2 c = area->worldMatrix().apply({s.x / 2, s.y / 2});
+    h_->run(float(GameScript::kReadGuardSeconds));  // a tap sooner is taken for a double tap
     h_->engine->pointerDown(c);
     h_->frames(1);
     bool asksCard = gs_->spinBottle == "no";

@@ -82,6 +82,7 @@ TEST(App, TypingARuleKeepsTheRosterNames) {
   EXPECT_EQ(a.rowName(2), "Ben");
   // Leaving and starting again keeps both players.
   ASSERT_TRUE(a.h->tap("LeaveButton"));
+  ASSERT_TRUE(a.h->tap("LeaveGameButton"));
   EXPECT_FALSE(GameScript::inGame);
   a.h->tap("BackButton");
   a.h->tap("StartButton");
@@ -98,13 +99,14 @@ TEST(App, BottleHintTellsTheTableWhatToDo) {
     a.h->tap("StartButton");
     ASSERT_TRUE(a.h->tap("Category1Button"));
     const std::string spin = lang[0] == 'e' ? "Tap to spin" : "Touche pour faire tourner";
-    const std::string stop = lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s'arrête";
+    const std::string stop =
+        lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s'arrête";
     EXPECT_EQ(a.h->text("BottleHint")->text, "");
     // Cards until a bottle waits for its spin.
     for (int i = 0; i < 200 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) {
       if (a.h->alpha("NextPlayer") > 0) a.h->tap("NextPlayerClose");
       else a.h->tap("TapArea");
-      a.h->frames(1);
+      a.h->run(0.36f);  // past the card's read guard
     }
     ASSERT_EQ(a.gs->spinBottle, "yes");
     EXPECT_EQ(a.h->text("BottleHint")->text, spin);
