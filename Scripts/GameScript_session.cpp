@@ -123,6 +123,7 @@ json GameScript::sessionState() const {
       {"next", next ? json{textOf(txt_up_nextPlayerToRead), textOf(txt_down_nextPlayerToRead)} : json(nullptr)},
       {"last", {lastCard.code, lastCard.index, lastCard.text, lastCard.endText}},
       {"shown", cardsShown},
+      {"side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left"},
   };
 }
 
@@ -191,7 +192,10 @@ bool GameScript::resume(const json& j) {
   }
 
   inGame = true;
+  // The side the players had turned the game to, from the side a game starts on.
   eng::device().setOrientation(eng::Orientation::LandscapeLeft);
+  std::string side;
+  if (read(j, "side", side) && side == "right") eng::device().setOrientation(eng::Orientation::LandscapeRight);
   eng::device().keepAwake(true);
   setText(titleText, title);
   setText(descriptionText, text);

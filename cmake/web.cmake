@@ -268,7 +268,7 @@ set_target_properties(clinko PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CLINKO_MODULE_DIR})
 
-set(CLINKO_WEB_EXPORTS _main,_malloc,_free,_clk_frame,_clk_pointer,_clk_resize,_clk_visibility,_clk_target_fps,_clk_start_step,_clk_prepare_content)
+set(CLINKO_WEB_EXPORTS _main,_malloc,_free,_clk_frame,_clk_pointer,_clk_resize,_clk_visibility,_clk_target_fps,_clk_start_step,_clk_prepare_content,_clk_back)
 target_link_options(clinko PRIVATE
   -Oz -flto -fno-exceptions
   -sMALLOC=emmalloc

@@ -151,6 +151,11 @@
   // ---- stage, scale and the rotated-stage fallback ----
 
   let requested = null;    // the orientation the engine asked for, or null
+  // The landscape side asked for first since the menus: the side the players
+  // hold the phone on. Asking for the other one, where the screen cannot be
+  // locked, turns the stage around.
+  let turnBase = null;
+  const turned = () => requested !== null && requested !== PORTRAIT && turnBase !== null && requested !== turnBase;
   let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the page shapes the stage)
   // The stage's place in the viewport: its top-left corner (ox, oy) before
   // rotation, the scale, the rotation and the canvas size in units.
@@ -189,7 +194,8 @@
   function placement(vw, vh) {
     if (!wrongShape(vw, vh)) {
       const scale = fitScale(vw, vh);
-      return {ox: 0, oy: 0, scale, rotation: 0, letterbox: false, cw: vw / scale, ch: vh / scale};
+      const rotation = lockState === 'fallback' && turned() ? 180 : 0;
+      return {ox: 0, oy: 0, scale, rotation, letterbox: false, cw: vw / scale, ch: vh / scale};
     }
     // A phone is turned by hand, so the stage turns with it; a tablet has
     // room to show the other shape upright, boxed like a desktop.
@@ -218,7 +224,8 @@
       // stage would stop short of the viewport's edge by a sliver.
       s.width = Math.ceil(cw * 64) / 64 + 'px';
       s.height = Math.ceil(ch * 64) / 64 + 'px';
-      s.transform = rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
+      s.transform = rotation === 180 ? `translate(${vw}px,${vh}px) rotate(180deg) scale(${scale})`
+                  : rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
                   : rotation === -90 ? `translate(0,${vh}px) rotate(-90deg) scale(${scale})`
                   : ox || oy ? `translate(${ox}px,${oy}px) scale(${scale})`
                   : `scale(${scale})`;
@@ -232,12 +239,15 @@
   // Viewport pixels to canvas units.
   function toCanvas(clientX, clientY) {
     const {vw, vh, ox, oy, scale, rotation} = view;
+    if (rotation === 180) return [(vw - clientX) / scale, (vh - clientY) / scale];
     if (rotation === 90) return [clientY / scale, (vw - clientX) / scale];
     if (rotation === -90) return [(vh - clientY) / scale, clientX / scale];
     return [(clientX - ox) / scale, (clientY - oy) / scale];
   }
 
   function requestOrientation(o) {
+    if (o === PORTRAIT) turnBase = null;
+    else if (turnBase === null) turnBase = o;
     requested = o;
     const so = screen.orientation;
     let pending = null;
@@ -410,6 +420,19 @@
     for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
     if (aria) drawAria(n);
     if ('name' in op) n.el.dataset.object = op.name;
+    if (text && 'spans' in op && n.role === 'status') showNewCard(n);
+  }
+
+  // A new card comes in with a short slide, so that two cards of the same
+  // colour in a row still read as a change; with less motion asked for, a
+  // plain cross-fade.
+  const lessMotion = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  function showNewCard(n) {
+    if (!n.txt || typeof n.txt.animate !== 'function' || n.el.closest('.gone')) return;
+    const frames = lessMotion && lessMotion.matches
+      ? [{opacity: 0}, {opacity: 1}]
+      : [{opacity: 0, transform: 'translateX(12%)'}, {opacity: 1, transform: 'none'}];
+    n.txt.animate(frames, {duration: 150, easing: 'ease-out'});
   }
 
   function parseRgba(css) {
@@ -878,6 +901,98 @@
     logLines.push(line);
   }
 
+  // ---- the tab's session record ----
+
+  // Kept in the tab's own storage, which a reload and a tab the browser
+  // discarded find again and a new tab does not; tagged with the build, so
+  // that another build's record is never read.
+  const SESSION_KEY = 'clinko.session';
+  const build = () => wasmUrl();
+  let sessionWarned = false;
+
+  function sessionLoad() {
+    let text = null;
+    try {
+      text = window.sessionStorage.getItem(SESSION_KEY);
+    } catch (e) {
+      return null;  // storage refused: a clean start
+    }
+    if (text === null) return null;
+    const nl = text.indexOf('\n');
+    if (nl < 0 || text.slice(0, nl) !== build()) {
+      console.log('Clinko: the session record is from another build; starting afresh');
+      return null;
+    }
+    return text.slice(nl + 1);
+  }
+
+  function sessionSave(text) {
+    try {
+      window.sessionStorage.setItem(SESSION_KEY, build() + '\n' + text);
+    } catch (e) {
+      // blocked or full: the game plays on, a reload starts afresh
+      if (!sessionWarned) console.log('Clinko: this tab cannot keep the game for a reload');
+      sessionWarned = true;
+    }
+  }
+
+  // ---- history: one entry per screen ----
+
+  // The browser's Back goes to the previous screen and, in a game, asks
+  // before leaving; from the start screen it leaves the page. Each entry
+  // holds its depth (start 0, categories 1, game 2); the page keeps the
+  // entries below the screen shown and none above it.
+  const DEPTH = {start: 0, categories: 1, game: 2};
+  let shownDepth = 0;
+  let historyPos = 0;      // depth of the current entry
+  let historyTarget = null;  // where a history.go of the page's own is heading
+
+  function historyState(i) {
+    return {clinko: 1, i};
+  }
+  try {
+    const st = history.state;
+    if (st && st.clinko === 1 && Number.isInteger(st.i)) historyPos = st.i;
+    else history.replaceState(historyState(0), '');
+  } catch (e) {
+    // no history here: Back leaves, as before
+  }
+
+  function syncHistory() {
+    if (historyTarget !== null) return;
+    try {
+      if (shownDepth > historyPos) {
+        for (let i = historyPos + 1; i <= shownDepth; i++) history.pushState(historyState(i), '');
+        historyPos = shownDepth;
+      } else if (shownDepth < historyPos) {
+        historyTarget = shownDepth;
+        history.go(shownDepth - historyPos);
+      }
+    } catch (e) {
+      historyTarget = null;
+    }
+  }
+
+  function screenShown(name) {
+    shownDepth = name in DEPTH ? DEPTH[name] : 0;
+    syncHistory();
+  }
+
+  window.addEventListener('popstate', (e) => {
+    const st = e.state;
+    const i = st && st.clinko === 1 && Number.isInteger(st.i) ? st.i : 0;
+    const back = i < historyPos;
+    historyPos = i;
+    if (historyTarget !== null) {
+      historyTarget = null;  // the page's own move
+    } else if (back && running) {
+      guard(() => M._clk_back());
+    }
+    // Forward, or a Back the game answered by staying (the question before
+    // leaving): the entries follow the screen again.
+    syncHistory();
+  });
+
   // ---- what the engine calls ----
 
   const bridge = {
@@ -938,6 +1053,11 @@
       }
     },
     present,
+    sessionLoad,
+    sessionSave,
+    screenShown,
+    reducedMotion: () => !!(lessMotion && lessMotion.matches),
+    alertOpen: () => alertShown || alertQueued || alerts.length > 0,
     queryParam: (name) => params.get(name),
     canvasSize: () => {
       layout();
@@ -964,7 +1084,7 @@
       prepareContent();
     },
     // For tests and debugging: the stage's current geometry.
-    view: () => Object.assign({}, view, {requested, lockState, frames}),
+    view: () => Object.assign({}, view, {requested, lockState, frames, turned: turned(), historyAt: historyPos}),
   };
   window.clinkoBridge = bridge;
 

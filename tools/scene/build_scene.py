@@ -298,8 +298,9 @@ app = obj("App", at(0, 0, 0, 0, 0, 0), [
     {"type": "ButtonActions", "icons": ["shareButton"], "startPanel": "startPanel", "categoriesPanel": CPS, "gamePanel": GS,
      "AddRulePanel": "addRulePanel", "rateMePopUP": "rateMe", "titleIcon": "titleIcon"},
     {"type": "ForceLandscape"}, {"type": "Advertisements"},
-    {"type": "LeaveConfirm", "panel": "leaveConfirm", "ba": BA, "gs": GS},
-    {"type": "SessionKeeper", "ba": BA, "gs": GS, "roster": "roster"}], id=BA)
+    # The session is restored before the screen is first told to the page.
+    {"type": "SessionKeeper", "ba": BA, "gs": GS, "roster": "roster"},
+    {"type": "LeaveConfirm", "panel": "leaveConfirm", "ba": BA, "gs": GS}], id=BA)
 
 # Ids the references above use on objects built by the helpers.
 start_panel["id"] = "startPanel"
