@@ -86,16 +86,18 @@ EMSCRIPTEN_KEEPALIVE int clk_start_step() {
     fitCanvas();
     return 1;
   }
+  // The menus are laid out for portrait: ask for it from the start, so that
+  // a phone held sideways shows them upright. Straight to the backend, since
+  // the engine would skip a request for the side the screen already shows,
+  // and the page must know what the game wants when the player turns it.
+  // Before the first frame, in which a game kept by the tab comes back in
+  // landscape.
+  g_backend->requestOrientation(eng::Orientation::Portrait);
   // The start hooks and the first updates run in a step of their own, so
   // that the first drawn frame only draws.
   g_engine->setRendering(false);
   g_engine->frame(0);
   g_engine->setRendering(true);
-  // The menus are laid out for portrait: ask for it from the start, so that
-  // a phone held sideways shows them upright. Straight to the backend, since
-  // the engine would skip a request for the side the screen already shows,
-  // and the page must know what the game wants when the player turns it.
-  g_backend->requestOrientation(eng::Orientation::Portrait);
   fitCanvas();
   g_running = true;
   g_backend->started();
