@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {ROOT, nextFrames, object, opacityOf, openApp, tap, webSuite} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, tap, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -226,6 +226,7 @@ for (const run of AUDITS) {
           await tap(page, 'StoreRuleButton', TOUCH);
           await gone(page, 'addRulePanel');
         }
+        await readPause();
         await tap(page, 'TapArea', TOUCH);
         await page.waitForFunction((before) => {
           const text = (n) => document.querySelector(`#stage [data-object="${n}"]`).textContent;
@@ -351,7 +352,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     await page.evaluate(() => window.__wake.setHidden(false));
     await wakeLog(page, ['requested', 'lost', 'requested'], 1);
 
-    await tap(page, 'LeaveButton', TOUCH);
+    await leaveGame(page);
     await fullyShown(page, 'CategoriesPanel');
     await hideAndShow(page);
     await wakeLog(page, ['requested', 'lost', 'requested', 'released'], 0);
@@ -363,7 +364,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     });
     await startGame(page);
     await wakeLog(page, ['requested'], 0);
-    await tap(page, 'LeaveButton', TOUCH);
+    await leaveGame(page);
     await fullyShown(page, 'CategoriesPanel');
     await page.evaluate(() => {
       window.__wake.slow = false;
@@ -374,6 +375,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     // The end of the game lets the screen sleep; the next game keeps it on.
     await startGame(page);
     await wakeLog(page, ['requested', 'released', 'requested'], 1);
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     await hideAndShow(page);
@@ -441,6 +443,7 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await startGame(page);
     await fullyShown(page, 'Bottle', 'CardTitle');
     const faults = await audit(page, 'bottle');
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     // Untouched, the bottle comes to rest and, a moment later, shows its card.
     await page.waitForFunction(() => window.__seen('CardText') === 1, null, {timeout: 15000});
@@ -453,6 +456,7 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await fullyShown(page, 'CardTitle');
     faults.push(...await audit(page, 'the bottle\'s card'));
     assert.deepEqual(faults, []);
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     assert.equal((await page.evaluate(() => window.__vibrations)).length, 1);

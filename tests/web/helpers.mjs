@@ -271,3 +271,19 @@ export function nextFrames(page, n = 2) {
     step(count);
   }), n);
 }
+
+// A tap on a card sooner than this after it showed is taken for a double
+// tap and ignored: a player has read it by then.
+export const READ_MS = 360;
+export const readPause = () => new Promise((r) => setTimeout(r, READ_MS));
+
+// Leaves a running game as a player does: the leave control, then "Leave"
+// on the question it asks.
+export async function leaveGame(page) {
+  await tap(page, 'LeaveButton', {touch: true});
+  await page.waitForFunction(`(() => {
+    const el = document.querySelector('#stage [data-object="LeaveGameButton"]');
+    return !!el && (${opacityOf})(el) === 1;
+  })()`);
+  await tap(page, 'LeaveGameButton', {touch: true});
+}

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {DIST, ROOT, bridgeView, nextFrames, object, openApp, pinSeed, shownOpacity, tap, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, tap, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -18,8 +18,12 @@ const LANGS = [{lang: 'en', query: 'lang=en'}, {lang: 'fr', query: 'lang=fr'}];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function shown(page, name) {
-  return (await object(page, name).count()) > 0 && (await shownOpacity(page, name)) > 0.5;
+// In one look: an object can leave the page between two.
+function shown(page, name) {
+  return page.evaluate(`(() => {
+    const el = document.querySelector('#stage [data-object=${JSON.stringify(name)}]');
+    return !!el && (${opacityOf})(el) > 0.5;
+  })()`);
 }
 
 async function screens(page) {
