@@ -281,9 +281,15 @@ export const readPause = () => new Promise((r) => setTimeout(r, READ_MS));
 // on the question it asks.
 export async function leaveGame(page) {
   await tap(page, 'LeaveButton', {touch: true});
-  await page.waitForFunction(`(() => {
+  // Polled from here: the page's policy refuses a string predicate.
+  const look = `(() => {
     const el = document.querySelector('#stage [data-object="LeaveGameButton"]');
     return !!el && (${opacityOf})(el) === 1;
-  })()`);
+  })()`;
+  const end = Date.now() + 3000;
+  while (!(await page.evaluate(look))) {
+    if (Date.now() > end) throw new Error('the question before leaving did not show');
+    await new Promise((r) => setTimeout(r, 15));
+  }
   await tap(page, 'LeaveGameButton', {touch: true});
 }
