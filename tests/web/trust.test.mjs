@@ -457,6 +457,12 @@ test('a damaged or foreign session record, or storage that throws or is full: a 
   ];
   for (const c of cases) {
     const init = ([record, throws, full]) => {
+      window.__lines = [];
+      const log = console.log.bind(console);
+      console.log = (...a) => {
+        window.__lines.push(a.join(' '));
+        log(...a);
+      };
       if (record !== null) sessionStorage.setItem('clinko.session', record);
       if (throws) {
         Storage.prototype.getItem = () => {
@@ -472,8 +478,6 @@ test('a damaged or foreign session record, or storage that throws or is full: a 
     const app = await openApp(suite, {...PHONE, query: 'lang=en', init: [init, [c.record ?? null, c.throws ?? null, !!c.full]]});
     try {
       const {page} = app;
-      const lines = [];
-      page.on('console', (m) => lines.push(m.text()));
       await answerLaunch(page);
       assert.deepEqual(await screens(page),
         {StartPanel: true, CategoriesPanel: false, GamePanel: false, LeaveConfirm: false, EndGame: false}, c.what);
@@ -481,10 +485,13 @@ test('a damaged or foreign session record, or storage that throws or is full: a 
       await startGame(page);  // and the app plays
       await nextCard(page);
       await page.evaluate(() => new Promise((r) => requestIdleCallback(r, {timeout: 1000})));
+      const lines = await page.evaluate(() => window.__lines.filter((l) => /session|keep the game/.test(l)));
       if (c.log) {
-        // The line may have gone out before the listener: the page logs it once, early.
+        assert.deepEqual(lines, [c.log], `${c.what}: one console line`);
         const again = await page.evaluate(() => sessionStorage.getItem('clinko.session'));
-        assert.ok(again === null || again.includes('"screen":"game"'), `${c.what}: written over with the new game`);
+        assert.ok(again.includes('"screen":"game"'), `${c.what}: written over with the new game`);
+      } else {
+        assert.deepEqual(lines, ['Clinko: this tab cannot keep the game for a reload'], `${c.what}: one quiet line`);
       }
       assert.deepEqual(app.errors, [], `${c.what}: nothing alarming`);
       assert.equal(await page.locator('.fatal').count(), 0);
