@@ -288,6 +288,47 @@ test('a double tap moves one card on, never two', async () => {
   }
 });
 
+test('with less motion asked for, a new card cross-fades and the bottle makes a short turn', async () => {
+  const app = await openApp(suite, {...PHONE, query: 'lang=en', init: [pinSeed, 7]});
+  try {
+    const {page} = app;
+    await page.emulateMedia({reducedMotion: 'reduce'});
+    await answerLaunch(page);
+    await startGame(page);
+    let faded = false;
+    for (let k = 0; k < 80; k++) {
+      if (await shown(page, 'Bottle')) break;
+      await nextCard(page);
+      if (!faded) {
+        // The new card's text layer: its opacity changes, nothing moves.
+        const kinds = await object(page, 'CardText').evaluate((e) => e.querySelector('.txt').getAnimations()
+          .map((a) => a.effect.getKeyframes().map((f) => ('transform' in f ? 'moves' : 'fades')).join()));
+        if (kinds.length) {
+          assert.deepEqual(kinds, ['fades,fades']);
+          faded = true;
+        }
+      }
+    }
+    assert.ok(faded, 'a new card was seen fading in');
+    assert.equal(await shown(page, 'Bottle'), true, 'a bottle within the game');
+    await sleep(READ);
+    await tap(page, 'TapArea', TOUCH);
+    const turn = () => object(page, 'Bottle').evaluate((e) => e.style.transform);
+    let last = await turn(), still = Date.now();
+    const t0 = Date.now();
+    while (Date.now() - still < 400) {
+      assert.ok(Date.now() - t0 < 4000, 'a short turn');
+      await sleep(40);
+      const now = await turn();
+      if (now !== last) [last, still] = [now, Date.now()];
+    }
+    assert.notEqual(last, '', 'it turned');
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
 // Chromium's own landscape-secondary, for the other side of the table.
 async function landscapeSide(page, type) {
   const cdp = await page.context().newCDPSession(page);
