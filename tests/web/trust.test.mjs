@@ -289,26 +289,28 @@ test('a double tap moves one card on, never two', async () => {
 });
 
 test('with less motion asked for, a new card cross-fades and the bottle makes a short turn', async () => {
-  const app = await openApp(suite, {...PHONE, query: 'lang=en', init: [pinSeed, 7]});
+  // Every animation the page starts, by what its key frames change.
+  const watch = () => {
+    window.__anims = [];
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (frames, options) {
+      window.__anims.push(frames.map((f) => Object.keys(f).sort().join('+')).join(','));
+      return animate.call(this, frames, options);
+    };
+  };
+  const app = await openApp(suite, {...PHONE, query: 'lang=en', init: `(${pinSeed})(7); (${watch})();`});
   try {
     const {page} = app;
     await page.emulateMedia({reducedMotion: 'reduce'});
     await answerLaunch(page);
     await startGame(page);
-    let faded = false;
     for (let k = 0; k < 80; k++) {
       if (await shown(page, 'Bottle')) break;
       await nextCard(page);
-      if (!faded) {
-        // The new card's text layer: its opacity changes, nothing moves.
-        const kinds = await object(page, 'CardText').evaluate((e) => e.querySelector('.txt').getAnimations()
-          .map((a) => a.effect.getKeyframes().map((f) => ('transform' in f ? 'moves' : 'fades')).join()));
-        if (kinds.length) {
-          assert.deepEqual(kinds, ['fades,fades']);
-          faded = true;
-        }
-      }
     }
+    const kinds = new Set(await page.evaluate(() => window.__anims));
+    assert.deepEqual([...kinds], ['opacity,opacity'], 'new cards fade in, nothing slides');
+    const faded = kinds.size > 0;
     assert.ok(faded, 'a new card was seen fading in');
     assert.equal(await shown(page, 'Bottle'), true, 'a bottle within the game');
     await sleep(READ);
