@@ -50,10 +50,14 @@ void SessionKeeper::update() {
     restored_ = true;
     if (auto text = eng::engine().backend().sessionLoad(); text && !text->empty()) restore(*text);
   }
-  std::string now = record();
-  if (now == saved_) return;
-  saved_ = std::move(now);
-  eng::engine().backend().sessionSave(saved_);
+  // Saved once the frame's updates have all run (delayed steps come after
+  // them), so that a name copied from the keyboard in this frame is in.
+  eng::after(*this, 0, [this] {
+    std::string now = record();
+    if (now == saved_) return;
+    saved_ = std::move(now);
+    eng::engine().backend().sessionSave(saved_);
+  });
 }
 
 void SessionKeeper::restore(const std::string& text) {

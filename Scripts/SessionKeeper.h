@@ -18,7 +18,7 @@ class SessionKeeper : public eng::Component {
   eng::Ref<CellScript> roster;
 
   // The first frame, once every start hook has run, restores; every frame
-  // after saves what changed.
+  // saves what changed, at its end.
   void update() override;
 
   // The record as saved now.
