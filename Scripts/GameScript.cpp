@@ -96,7 +96,7 @@ void GameScript::StartTheGame() {
   auto decks = ReturnJSON::ReadingJSon(ReturnJSON::contentFile());
   if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
     // No deck: the game does not start and the player stays where they were.
-    inGame = saved.wasInGame;
+    inGame = false;
     eng::device().setOrientation(saved.orientation);
     setAlpha(titleText, saved.title);
     setAlpha(descriptionText, saved.text);
