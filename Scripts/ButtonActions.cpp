@@ -1,6 +1,7 @@
 #include "Scripts/ButtonActions.h"
 
 #include "Scripts/GameScript.h"
+#include "Scripts/PromptGate.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
@@ -111,11 +112,18 @@ void ButtonActions::start() {
 
 void ButtonActions::ExecuteAfterTime(float time) {
   // Counted in scaled game time: while the game is paused the wait stands still.
+  // Once due, it waits for any other prompt to be answered first.
   eng::after(*this, time, [this] {
-    eng::time().timeScale = 0;
-    setAlpha(rateMePopUP, 1);
-    setBlocks(rateMePopUP, true);
-    eng::device().setOrientation(Orientation::Portrait);
+    auto show = [this] {
+      eng::time().timeScale = 0;
+      setAlpha(rateMePopUP, 1);
+      setBlocks(rateMePopUP, true);
+      eng::device().setOrientation(Orientation::Portrait);
+    };
+    if (blockingPromptShows())
+      eng::when(
+          *this, [] { return !blockingPromptShows(); }, show);
+    else show();
   });
 }
 

@@ -97,7 +97,7 @@ void GameScript::StartTheGame() {
   if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
     // No deck: the game does not start and the player stays where they were.
     inGame = false;
-    eng::device().setOrientation(Orientation::Portrait);
+    eng::device().setOrientation(saved.orientation);
     setAlpha(titleText, saved.title);
     setAlpha(descriptionText, saved.text);
     setAlpha(bottleImage, saved.bottle);
@@ -129,6 +129,11 @@ void GameScript::StartTheGame() {
 }
 
 void GameScript::showNextPlayerPanel() {
+  // A redraw opens the panel again over itself: keep what the first found.
+  if (!panelPaused_) {
+    panelPaused_ = true;
+    scaleBeforePanel_ = eng::time().timeScale;
+  }
   eng::time().timeScale = 0;
   eng::device().setOrientation(eng::device().orientation() == Orientation::LandscapeRight ? Orientation::LandscapeRight
                                                                                           : Orientation::LandscapeLeft);
@@ -143,12 +148,20 @@ void GameScript::showNextPlayerPanel() {
   }
 }
 
-void GameScript::showEndOfGame() {
-  inGame = false;
+// Closes the next-player panel for a game that ends under it, and lifts the
+// pause it made.
+void GameScript::hideNextPlayerPanel() {
   if (nextPlayerToRead) {
     nextPlayerToRead->alpha = 0;
     nextPlayerToRead->blocksInput = false;
   }
+  if (panelPaused_) eng::time().timeScale = scaleBeforePanel_;
+  panelPaused_ = false;
+}
+
+void GameScript::showEndOfGame() {
+  inGame = false;
+  hideNextPlayerPanel();
   setCategoriesPositions();
   if (endGamePanel) endGamePanel->alpha = 1;
   if (titleIcon) titleIcon->alpha = 1;
@@ -172,9 +185,29 @@ void GameScript::ClickedDetected() {
   }
 }
 
+void GameScript::TapCard() {
+  if (cardShownAt_ >= 0 && eng::time().realTime - cardShownAt_ < kReadGuardSeconds) {
+    eng::log("tap ignored: the card has just shown");
+    return;
+  }
+  ClickedDetected();
+}
+
 void GameScript::spinTheBottle() {
   setAlpha(titleText, 0);
-  if (auto* body = bottleBody()) body->setAngularVelocity(float(eng::random(-2000, -500)));
+  float w = float(eng::random(-2000, -500));
+  if (auto* body = bottleBody()) {
+    if (sceneDrag_ < 0) sceneDrag_ = body->angularDrag;
+    body->angularDrag = sceneDrag_;
+    if (eng::engine().backend().reducedMotion()) {
+      // Less motion: a short turn, from a random angle, so that where it
+      // stops is still left to chance.
+      if (auto* b = bottleImage.get()) b->rect().rotation.z = float(eng::random(0, 360));
+      w /= 2;
+      body->angularDrag = 5;
+    }
+    body->setAngularVelocity(w);
+  }
   spinBottle = "rotate";
 }
 
@@ -185,6 +218,7 @@ void GameScript::BottleStoped() {
   setAlpha(bottleImage, 0);
   spinBottle = "no";
   restSerial_++;
+  cardShownAt_ = eng::time().realTime;
   eng::device().vibrate(40);
 }
 
@@ -209,6 +243,7 @@ void GameScript::_hideNextPlayerToReadPanel() {
     nextPlayerToRead->alpha = 0;
     nextPlayerToRead->blocksInput = false;
   }
+  panelPaused_ = false;
   eng::time().timeScale = 1;
 }
 
@@ -229,6 +264,7 @@ void GameScript::addRuleButton() {
 
 void GameScript::endGame() {
   inGame = false;
+  if (panelPaused_) hideNextPlayerPanel();
   eng::device().setOrientation(Orientation::Portrait);
   eng::device().keepAwake(false);
 }
@@ -284,6 +320,7 @@ void registerGameScript() {
       .handler<&GameScript::StartGameCategoryScript4ENDGAME>("StartGameCategoryScript4ENDGAME")
       .handler<&GameScript::StartTheGame>("StartTheGame")
       .handler<&GameScript::ClickedDetected>("ClickedDetected")
+      .handler<&GameScript::TapCard>("TapCard")
       .handler<&GameScript::_hideNextPlayerToReadPanel>("_hideNextPlayerToReadPanel")
       .handler<&GameScript::addRuleButton>("addRuleButton")
       .handler<&GameScript::endGame>("endGame")

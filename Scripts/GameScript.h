@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ class GameScript : public eng::Component {
   void addRuleButton();
   void endGame();
   void setCategoriesPositions();
+  // The game panel's tap control: ClickedDetected, unless the card on
+  // screen showed less than kReadGuardSeconds ago (a double tap would
+  // otherwise throw the next card away unread).
+  void TapCard();
+  static constexpr double kReadGuardSeconds = 0.35;
+
+  // The running game as the tab's session record keeps it, and back from it
+  // (GameScript_session.cpp). resume returns false, changing nothing, when
+  // the record does not fit the decks of this build.
+  nlohmann::json sessionState() const;
+  bool resume(const nlohmann::json& state);
 
   // The bottle's body, or null when the scene has none.
   eng::Rigidbody2D* bottleBody() const;
@@ -90,8 +102,16 @@ class GameScript : public eng::Component {
   void setAlpha(eng::ObjectRef o, float a);
   void setAlpha(const eng::Ref<eng::Text>& t, float a);
 
+  void hideNextPlayerPanel();
+
   std::shared_ptr<const std::vector<GameCategory>> decks_;  // keeps selectedCategory alive
   int restSerial_ = 0;  // a pending stop step only acts within the rest that started it
+  // The time scale the next-player panel found when it paused the game,
+  // put back by whatever ends the game while the panel shows.
+  bool panelPaused_ = false;
+  float scaleBeforePanel_ = 1;
+  double cardShownAt_ = -1;  // real time of the last new card, for TapCard
+  float sceneDrag_ = -1;     // the bottle's drag as the scene set it
 };
 
 void registerGameScript();

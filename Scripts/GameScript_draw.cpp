@@ -95,7 +95,10 @@ void GameScript::chooseOneOption() {
       return;
     }
     Outcome o = draw(ownGivenUp);
-    if (o == Outcome::Shown) return;
+    if (o == Outcome::Shown) {
+      cardShownAt_ = eng::time().realTime;
+      return;
+    }
     if (o == Outcome::NoCard) {
       eng::log("no card left in this deck");
       ranOut = true;

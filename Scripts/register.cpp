@@ -6,6 +6,8 @@
 #include "Scripts/ForceLandscape.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
+#include "Scripts/LeaveConfirm.h"
+#include "Scripts/SessionKeeper.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
 #include "Scripts/bottleHint.h"
@@ -33,4 +35,6 @@ void registerGameTypes() {
   registerForceLandscape();
   registerTranslatedLabel();
   registerBottleHint();
+  registerLeaveConfirm();
+  registerSessionKeeper();
 }

@@ -135,6 +135,8 @@ class Simulation {
     eng::GameObject* o = h_->find(name);
     if (!accepts(o)) return false;
     eng::Vec2 c = centre(*o);
+    // A tap on the card sooner than this after a new card is taken for a double tap.
+    if (name == "TapArea") h_->run(float(GameScript::kReadGuardSeconds));
     h_->engine->pointerDown(c);
     step(1);
     bool asksCard = name == "TapArea" && gs_->spinBottle == "no";

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Scripts/LeaveConfirm.h"
 #include "Scripts/ReturnJSON.h"
 #include "Scripts/register.h"
 #include "platform/engine/engine.h"
@@ -119,6 +120,10 @@ EMSCRIPTEN_KEEPALIVE void clk_resize(float w, float h) {
 EMSCRIPTEN_KEEPALIVE void clk_visibility(int shown) {
   if (g_running) g_engine->services().social.notifyShown(shown != 0);
 }
+
+// The browser's Back: 1 when the game went back a screen (or asked before
+// leaving a game), 0 on the start screen, where the browser leaves.
+EMSCRIPTEN_KEEPALIVE int clk_back() { return g_running && LeaveConfirm::Back() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int clk_target_fps() {
   int fps = g_engine ? g_engine->time().targetFrameRate : 60;

@@ -45,6 +45,19 @@ struct Backend {
   // a second localStorage key) instead of letting the next save overwrite it.
   virtual void prefsSetAside() {}
 
+  // The tab's session record: kept while the tab lives (a reload, a tab the
+  // browser discarded) and gone with it. None when there is none or it
+  // cannot be read; a save that fails is dropped.
+  virtual std::optional<std::string> sessionLoad() { return std::nullopt; }
+  virtual void sessionSave(const std::string& text) { (void)text; }
+  // Which screen shows ("start", "categories", "game"), for the page's
+  // history, so that the browser's Back goes to the previous screen.
+  virtual void screenShown(const std::string& name) { (void)name; }
+  // The player asked the system for less motion.
+  virtual bool reducedMotion() { return false; }
+  // A system alert is still open (the caller of showAlert does not wait).
+  virtual bool alertOpen() { return false; }
+
   // Changes of the drawn scene since the last frame, as JSON ops (render.h).
   virtual void present(const std::string& ops) = 0;
 };

@@ -39,6 +39,14 @@ class NativeBackend : public Backend {
   std::optional<std::string> prefsLoad() override;
   bool prefsSave(const std::string& text) override;
   void prefsSetAside() override;
+  std::optional<std::string> sessionLoad() override { return session; }
+  void sessionSave(const std::string& text) override {
+    session = text;
+    sessionSaves++;
+  }
+  void screenShown(const std::string& name) override { screens.push_back(name); }
+  bool reducedMotion() override { return reduceMotion; }
+  bool alertOpen() override { return alertsOpen; }
   void present(const std::string& ops) override {
     lastOps = ops;
     presents++;
@@ -70,6 +78,12 @@ class NativeBackend : public Backend {
   int keyboardOpens = 0;
   std::string lastOps;
   int presents = 0;
+  // The session record lives in memory: a test reloads a harness with it.
+  std::optional<std::string> session;
+  int sessionSaves = 0;
+  std::vector<std::string> screens;  // as told to the page
+  bool reduceMotion = false;
+  bool alertsOpen = false;  // a test's stand-in for an alert not yet answered
 
  private:
   std::string salvagePrefs(const std::string& text);

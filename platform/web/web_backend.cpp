@@ -99,6 +99,12 @@ std::optional<std::string> WebBackend::prefsLoad() { return jsString("prefsLoad"
 bool WebBackend::prefsSave(const std::string& t) { return jsCall("prefsSave", t) != 0; }
 void WebBackend::prefsSetAside() { jsCall("prefsSetAside"); }
 
+std::optional<std::string> WebBackend::sessionLoad() { return jsString("sessionLoad"); }
+void WebBackend::sessionSave(const std::string& t) { jsCall("sessionSave", t); }
+void WebBackend::screenShown(const std::string& name) { jsCall("screenShown", name); }
+bool WebBackend::reducedMotion() { return jsCall("reducedMotion", 0) != 0; }
+bool WebBackend::alertOpen() { return jsCall("alertOpen", 0) != 0; }
+
 void WebBackend::present(const std::string& ops) { jsCall("present", ops); }
 
 std::string WebBackend::queryParam(const std::string& name) { return jsString("queryParam", name).value_or(""); }

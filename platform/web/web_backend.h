@@ -35,6 +35,12 @@ class WebBackend : public Backend {
   bool prefsSave(const std::string& text) override;
   void prefsSetAside() override;
 
+  std::optional<std::string> sessionLoad() override;
+  void sessionSave(const std::string& text) override;
+  void screenShown(const std::string& name) override;
+  bool reducedMotion() override;
+  bool alertOpen() override;
+
   void present(const std::string& ops) override;
 
   // Page side, outside the engine's interface.

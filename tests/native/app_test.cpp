@@ -82,6 +82,7 @@ TEST(App, TypingARuleKeepsTheRosterNames) {
   EXPECT_EQ(a.rowName(2), "Ben");
   // Leaving and starting again keeps both players.
   ASSERT_TRUE(a.h->tap("LeaveButton"));
+  ASSERT_TRUE(a.h->tap("LeaveGameButton"));
   EXPECT_FALSE(GameScript::inGame);
   a.h->tap("BackButton");
   a.h->tap("StartButton");
@@ -104,7 +105,7 @@ TEST(App, BottleHintTellsTheTableWhatToDo) {
     for (int i = 0; i < 200 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) {
       if (a.h->alpha("NextPlayer") > 0) a.h->tap("NextPlayerClose");
       else a.h->tap("TapArea");
-      a.h->frames(1);
+      a.h->run(0.36f);  // past the card's read guard
     }
     ASSERT_EQ(a.gs->spinBottle, "yes");
     EXPECT_EQ(a.h->text("BottleHint")->text, spin);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, nextFrames, object, opacityOf, openApp, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -225,6 +225,7 @@ for (const run of AUDITS) {
           await tap(page, 'StoreRuleButton', TOUCH);
           await gone(page, 'addRulePanel');
         }
+        await readPause();
         await tap(page, 'TapArea', TOUCH);
         await page.waitForFunction((before) => {
           const text = (n) => document.querySelector(`#stage [data-object="${n}"]`).textContent;
@@ -350,7 +351,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     await page.evaluate(() => window.__wake.setHidden(false));
     await wakeLog(page, ['requested', 'lost', 'requested'], 1);
 
-    await tap(page, 'LeaveButton', TOUCH);
+    await leaveGame(page);
     await fullyShown(page, 'CategoriesPanel');
     await hideAndShow(page);
     await wakeLog(page, ['requested', 'lost', 'requested', 'released'], 0);
@@ -362,7 +363,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     });
     await startGame(page);
     await wakeLog(page, ['requested'], 0);
-    await tap(page, 'LeaveButton', TOUCH);
+    await leaveGame(page);
     await fullyShown(page, 'CategoriesPanel');
     await page.evaluate(() => {
       window.__wake.slow = false;
@@ -373,6 +374,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     // The end of the game lets the screen sleep; the next game keeps it on.
     await startGame(page);
     await wakeLog(page, ['requested', 'released', 'requested'], 1);
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     await hideAndShow(page);
@@ -440,6 +442,7 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await startGame(page);
     await fullyShown(page, 'Bottle', 'CardTitle');
     const faults = await audit(page, 'bottle');
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     // Untouched, the bottle comes to rest and, a moment later, shows its card.
     await page.waitForFunction(() => window.__seen('CardText') === 1, null, {timeout: 15000});
@@ -452,6 +455,7 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await fullyShown(page, 'CardTitle');
     faults.push(...await audit(page, 'the bottle\'s card'));
     assert.deepEqual(faults, []);
+    await readPause();
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     assert.equal((await page.evaluate(() => window.__vibrations)).length, 1);

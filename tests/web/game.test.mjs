@@ -15,6 +15,7 @@ const PORTRAIT = 0, LEFT = 1;
 const CARD_TITLES = ['card_rule', 'card_never_have_i_ever_name', 'card_bottle_name', 'card_action', 'added_rules'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const READ = 360;  // ms: a tap sooner after a new card is taken for a double tap
 
 // What the game panel shows, in one look at the page.
 function readGame(page) {
@@ -127,6 +128,7 @@ async function spinBottle(page, lang) {
   const before = await readGame(page);
   assert.equal(before.title, T[lang].card_bottle_name);
   assert.equal(before.textShown, false, 'the text waits for the bottle');
+  await sleep(READ);
   await tap(page, 'TapArea', TOUCH);
   let s = await until(page, (x) => x.bottleTurn !== before.bottleTurn, 'the bottle to turn');
   assert.equal(s.titleShown, false, 'the title makes way for the spinning bottle');
@@ -166,6 +168,7 @@ async function playToTheEnd(page, {lang, rule}) {
     note(s);
     if (step === 2) await addOwnRule(page, rule);
     const prev = s.sig;
+    await sleep(READ);
     await tap(page, 'TapArea', TOUCH);
     s = await until(page, (x) => x.sig !== prev, 'the next card');
   }
@@ -235,7 +238,7 @@ for (const run of RUNS) {
   });
 }
 
-test('the privacy answer outlives a reload; the roster and nothing else is kept', async () => {
+test('the privacy answer outlives a reload; the tab keeps the roster for a reload, and a new tab starts empty', async () => {
   const app = await openApp(suite, {...PHONE, query: ''});
   try {
     const {page} = app;
@@ -247,12 +250,19 @@ test('the privacy answer outlives a reload; the roster and nothing else is kept'
     await dialog.waitFor();  // the disclaimer comes at every launch
     assert.equal(await shown(page, 'PrivacyNotice'), false);
     await dialog.locator('button').tap();
-    assert.deepEqual(await rosterNames(page), ['', '']);
+    assert.deepEqual(await rosterNames(page), ['Ana', '']);
     const stored = await page.evaluate(() => ({
       keys: Object.keys(localStorage), prefs: localStorage.getItem('clinko.prefs'),
-      session: sessionStorage.length, cookie: document.cookie,
+      session: Object.keys(sessionStorage), cookie: document.cookie,
     }));
-    assert.deepEqual(stored, {keys: ['clinko.prefs'], prefs: 'clinko-prefs 1\nShowPersonalizedAds=0\nend\n', session: 0, cookie: ''});
+    assert.deepEqual(stored, {keys: ['clinko.prefs'], prefs: 'clinko-prefs 1\nShowPersonalizedAds=0\nend\n',
+      session: ['clinko.session'], cookie: ''});
+    // Another tab of the same browser: the answer, but not the roster.
+    const other = await app.context.newPage();
+    await other.goto(page.url());
+    await other.locator('[role="dialog"] button').tap();
+    assert.deepEqual(await rosterNames(other), ['', '']);
+    assert.equal(await shown(other, 'PrivacyNotice'), false);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();

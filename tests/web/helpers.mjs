@@ -280,3 +280,25 @@ export function nextFrames(page, n = 2) {
     step(count);
   }), n);
 }
+
+// A tap on a card sooner than this after it showed is taken for a double
+// tap and ignored: a player has read it by then.
+export const READ_MS = 360;
+export const readPause = () => new Promise((r) => setTimeout(r, READ_MS));
+
+// Leaves a running game as a player does: the leave control, then "Leave"
+// on the question it asks.
+export async function leaveGame(page) {
+  await tap(page, 'LeaveButton', {touch: true});
+  // Polled from here: the page's policy refuses a string predicate.
+  const look = `(() => {
+    const el = document.querySelector('#stage [data-object="LeaveGameButton"]');
+    return !!el && (${opacityOf})(el) === 1;
+  })()`;
+  const end = Date.now() + 3000;
+  while (!(await page.evaluate(look))) {
+    if (Date.now() > end) throw new Error('the question before leaving did not show');
+    await new Promise((r) => setTimeout(r, 15));
+  }
+  await tap(page, 'LeaveGameButton', {touch: true});
+}

@@ -108,6 +108,7 @@ const WAY_HOME = [
   ['NextPlayer', 'NextPlayerClose'],
   ['addRulePanel', 'CloseRuleButton'],
   ['EndGame', 'EndMenuButton'],
+  ['LeaveConfirm', 'LeaveGameButton'],
   ['GamePanel', 'LeaveButton'],
   ['CategoriesPanel', 'BackButton'],
 ];
@@ -399,7 +400,7 @@ test('without a working localStorage the app starts, takes the answer for the vi
   }
 });
 
-test('a reload in the middle of a game comes back to a clean start screen, and a new game starts', async () => {
+test('a reload in the middle of a game, even on a tap with no time to draw, comes back to that game; a new tab starts clean', async () => {
   const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
   try {
     const {page} = app;
@@ -408,21 +409,28 @@ test('a reload in the middle of a game comes back to a clean start screen, and a
     await typeName(page, 1, 'Bruno');
     await startGame(page, 2);
     for (let k = 0; k < 4; k++) await nextCard(page);
+    await sleep(400);
     await tap(page, 'TapArea', TOUCH);  // and one more tap, with no time to draw it
     await page.reload();
     await page.locator('.alert button').waitFor();
-    const stage = await page.evaluate(() => {
+    await page.locator('.alert button').tap();
+    await page.waitForFunction(() => window.clinkoBridge.view().requested !== 0);
+    assert.deepEqual(await opacities(page, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 0, 0, 1]);
+    const card = await page.evaluate(readCard);
+    assert.equal(card.end, false);
+    await nextCard(page);
+    // A new tab: the launch alert alone, upright, and an empty roster.
+    const other = await app.context.newPage();
+    await other.goto(page.url());
+    await other.locator('.alert button').waitFor();
+    const stage = await other.evaluate(() => {
       const v = window.clinkoBridge.view();
       return {requested: v.requested, rotation: v.rotation, alerts: document.querySelectorAll('.alert').length};
     });
     assert.deepEqual(stage, {requested: 0, rotation: 0, alerts: 1}, 'upright, with the launch alert alone');
-    await page.locator('.alert button').tap();
-    assert.deepEqual(await opacities(page, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 1, 0, 0]);
-    assert.deepEqual(await rosterNames(page), ['', '']);
-    await typeName(page, 0, 'Chris');
-    const first = await startGame(page, 1);
-    assert.equal(first.end, false);
-    await nextCard(page);
+    await other.locator('.alert button').tap();
+    assert.deepEqual(await opacities(other, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 1, 0, 0]);
+    assert.deepEqual(await rosterNames(other), ['', '']);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();

@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, launchBrowser, nextFrames, object, pinSeed, startServer, tap} from './helpers.mjs';
+import {ROOT, launchBrowser, leaveGame, nextFrames, object, pinSeed, readPause, startServer, tap} from './helpers.mjs';
 
 const OUT = path.join(ROOT, 'docs/screenshots');
 const TOUCH = {touch: true};
@@ -87,6 +87,7 @@ async function step(page) {
     await untilBottleRests(page);
   }
   const before = await cardText(page);
+  await readPause();
   await tap(page, 'TapArea', TOUCH);
   for (let i = 0; i < 100 && (await cardText(page)) === before && (await seen(page, 'EndGame')) < 0.5; i++) await sleep(15);
   return true;
@@ -95,6 +96,7 @@ async function step(page) {
 async function spin(page) {
   const turn = () => object(page, 'Bottle').evaluate((e) => e.style.transform);
   const before = await turn();
+  await readPause();
   await tap(page, 'TapArea', TOUCH);
   while ((await turn()) === before) await sleep(15);
 }
@@ -139,7 +141,7 @@ async function main() {
       await shoot(page, 'start.png');
       await startGame(page, 2);
       // Back to the decks for their picture, then the game to its end.
-      await tap(page, 'LeaveButton', TOUCH);
+      await leaveGame(page);
       await waitSeen(page, 'CategoriesPanel');
       await shoot(page, 'categories.png');
       await tap(page, 'Category2Button', TOUCH);

@@ -148,7 +148,7 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
         ], id="roster"),
     ]),
     obj("StartButton", bottom(20, 76, 20, 20), [image(ACCENT, radius=22),
-        button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories")), {"type": "startButton"}], [
+        button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories"), (BA, "LeaveConfirm", "Report")), {"type": "startButton"}], [
         obj("Text1", top(10, 36), [text("", 26, DARK, bold=True)]),
         obj("Text2", top(44, 22), [text("", 15, DARK)]),
     ]),
@@ -169,10 +169,10 @@ def page(name, buttons):
 
 cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-48, 190]}
 cat_bind = {
-    1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory")],
-    2: [(CPS, "CategoriesPanelScript", "category2Press")],
-    3: [(CPS, "CategoriesPanelScript", "category3Press")],
-    4: [(CPS, "CategoriesPanelScript", "category4Press")],
+    1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory"), (BA, "LeaveConfirm", "Report")],
+    2: [(CPS, "CategoriesPanelScript", "category2Press"), (BA, "LeaveConfirm", "Report")],
+    3: [(CPS, "CategoriesPanelScript", "category3Press"), (BA, "LeaveConfirm", "Report")],
+    4: [(CPS, "CategoriesPanelScript", "category4Press"), (BA, "LeaveConfirm", "Report")],
 }
 categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
     {"type": "CategoriesPanelScript", "category1": "category1Button", "category2": "category2Button",
@@ -211,7 +211,7 @@ game_panel = obj("GamePanel", fill(), [
      "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
      "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
-    obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "ClickedDetected"), label="tap_to_continue"), tr("tap_to_continue")]),
+    obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 132, 132), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
     obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 44, 44), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
@@ -220,8 +220,7 @@ game_panel = obj("GamePanel", fill(), [
     obj("BottleHint", bottom(14, 40, 44, 44), [text("", 18, DARK, bold=True),
                                                {"type": "bottleHint", "game": GS, "label": "bottleHintText"}],
         id="bottleHintText"),
-    icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave",
-                (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame")),
+    icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave", (BA, "LeaveConfirm", "AskToLeave")),
     icon_button("TurnButton", at(1, 0, -76, 12, 52, 52), "turn", "a11y_turn", (BA, "ForceLandscape", "ForceLandscapeOtherSide")),
     icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
     obj("addRulePanel", fill(), [image(OVERLAY), group(0, False)], [
@@ -258,6 +257,18 @@ game_panel = obj("GamePanel", fill(), [
 
 title_icon = obj("TitleIcon", at(0.5, 0, 0, 14, 92, 92, 0.5, 0), [image(WHITE, "logo", raycast=False), group(1, False)], id="titleIcon")
 
+# The question before a running game is left: a tap outside the box keeps
+# playing, as "Keep playing" does.
+leave_confirm = obj("LeaveConfirm", fill(), [group(0, False)], [
+    obj("LeaveOutside", fill(), [image(OVERLAY), button((BA, "LeaveConfirm", "KeepPlaying"), label="leave_keep"), tr("leave_keep")]),
+    obj("LeaveBox", at(0.5, 0.5, 0, 0, 400, 250), [image(PANEL, radius=24)], [
+        obj("LeaveQuestion", top(22, 48, 20, 20), [text("", 26, WHITE, bold=True, fit=True), tr("leave_question")]),
+        text_button("KeepPlayingButton", top(86, 68, 28, 28), "leave_keep", (BA, "LeaveConfirm", "KeepPlaying"), size=22),
+        text_button("LeaveGameButton", top(170, 56, 28, 28), "leave_go", (BA, "LeaveConfirm", "LeaveGame"),
+                    color="#ffffff22", text_color=WHITE, size=18),
+    ]),
+], id="leaveConfirm")
+
 rate_me = obj("RateMe", fill(), [image(OVERLAY), group(0, False)], [
     obj("RateBox", at(0.5, 0.5, 0, 0, 320, 360), [image(PANEL, radius=24)], [
         obj("RateTitle", top(28, 44, 20, 20), [text("", 24, ACCENT, bold=True, fit=True),
@@ -286,7 +297,10 @@ notice = obj("PrivacyNotice", fill(), [image(BG),
 app = obj("App", at(0, 0, 0, 0, 0, 0), [
     {"type": "ButtonActions", "icons": ["shareButton"], "startPanel": "startPanel", "categoriesPanel": CPS, "gamePanel": GS,
      "AddRulePanel": "addRulePanel", "rateMePopUP": "rateMe", "titleIcon": "titleIcon"},
-    {"type": "ForceLandscape"}, {"type": "Advertisements"}], id=BA)
+    {"type": "ForceLandscape"}, {"type": "Advertisements"},
+    # The session is restored before the screen is first told to the page.
+    {"type": "SessionKeeper", "ba": BA, "gs": GS, "roster": "roster"},
+    {"type": "LeaveConfirm", "panel": "leaveConfirm", "ba": BA, "gs": GS}], id=BA)
 
 # Ids the references above use on objects built by the helpers.
 start_panel["id"] = "startPanel"
@@ -302,7 +316,7 @@ for ch in notice["children"]:
         ch["children"][0]["components"][0]["text"] = "No"
 
 scene = {"canvas": [360, 640], "templates": [row],
-         "objects": [app, start_panel, categories_panel, game_panel, title_icon, rate_me, notice]}
+         "objects": [app, start_panel, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice]}
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "..", "data", "scene.json")

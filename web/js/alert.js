@@ -10,6 +10,11 @@ const alerts = [];
 let alertShown = false, alertCount = 0;
 let alertQueued = false;
 
+// Whether an alert shows or waits to: other prompts wait for it.
+export function alertOpen() {
+  return alertShown || alertQueued || alerts.length > 0;
+}
+
 export function showAlert(title, message) {
   alerts.push([title, message]);
   stage.inert = true;

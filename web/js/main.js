@@ -16,16 +16,20 @@
 //   device.js   keyboard field, wake lock, vibration, URLs, model, log
 //   alert.js    alert dialogs
 //   storage.js  preferences in localStorage
+//   session.js  the tab's session record in sessionStorage
+//   history.js  one history entry per screen; the browser's Back
 //   names.js    the names shared with the C++ side
 
 import {app, language, params, showFatal} from './core.js';
 import {loadText} from './data.js';
 import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log, online,
         openUrl, appAddress, setKeepAwake, vibrate} from './device.js';
-import {showAlert} from './alert.js';
+import {alertOpen, showAlert} from './alert.js';
 import {frameCount} from './frames.js';
 import './input.js';
-import {present} from './ops.js';
+import {lessMotion, present} from './ops.js';
+import {historyAt, screenShown} from './history.js';
+import {sessionLoad, sessionSave} from './session.js';
 import {canvasSize, orientation, requestOrientation, stageView} from './stage.js';
 import {start, startSteps, started} from './start.js';
 import {prefsLoad, prefsSave, prefsSetAside} from './storage.js';
@@ -51,6 +55,11 @@ const bridge = {
   prefsSetAside,
   prefsSave,
   present,
+  sessionLoad,
+  sessionSave,
+  screenShown,
+  reducedMotion: () => !!(lessMotion && lessMotion.matches),
+  alertOpen,
   queryParam: (name) => params.get(name),
   canvasSize,
   randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
@@ -58,7 +67,7 @@ const bridge = {
   startSteps,
   started,
   // For tests and debugging: the stage's current geometry and the frames run.
-  view: () => Object.assign(stageView(), {frames: frameCount()}),
+  view: () => Object.assign(stageView(), {frames: frameCount(), historyAt: historyAt()}),
 };
 window.clinkoBridge = bridge;
 

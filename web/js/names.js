@@ -27,6 +27,11 @@ export const BRIDGE = [
   'prefsSetAside',
   'prefsSave',
   'present',
+  'sessionLoad',
+  'sessionSave',
+  'screenShown',
+  'reducedMotion',
+  'alertOpen',
   'queryParam',
   'canvasSize',
   'randomSeed',
@@ -43,4 +48,5 @@ export const EXPORTS = [
   'clk_resize',
   'clk_visibility',
   'clk_target_fps',
+  'clk_back',
 ];

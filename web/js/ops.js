@@ -127,6 +127,20 @@ function opSet(op) {
   for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
   if (aria) drawAria(n);
   if ('name' in op) n.el.dataset.object = op.name;
+  if (text && 'spans' in op && n.role === 'status') showNewCard(n);
+}
+
+// A new card comes in with a short slide, so that two cards of the same
+// colour in a row still read as a change; where the player asked for less
+// motion, a plain cross-fade.
+export const lessMotion = typeof window.matchMedia === 'function'
+  ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+function showNewCard(n) {
+  if (!n.txt || typeof n.txt.animate !== 'function' || n.el.closest('.gone')) return;
+  const frames = lessMotion && lessMotion.matches
+    ? [{opacity: 0}, {opacity: 1}]
+    : [{opacity: 0, transform: 'translateX(12%)'}, {opacity: 1, transform: 'none'}];
+  n.txt.animate(frames, {duration: 150, easing: 'ease-out'});
 }
 
 function applyOps(text) {

@@ -18,6 +18,11 @@ const PORTRAIT = 0, LEFT = 1, RIGHT = 2;  // as the engine's Orientation
 const LOCK_TYPES = ['portrait-primary', 'landscape-primary', 'landscape-secondary'];
 
 let requested = null;    // the orientation the engine asked for, or null
+// The landscape side asked for first since the menus: the side the players
+// hold the phone on. Asking for the other one where the screen cannot be
+// locked (a browser tab) turns the stage around.
+let turnBase = null;
+const turned = () => requested !== null && requested !== PORTRAIT && turnBase !== null && requested !== turnBase;
 let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the page shapes the stage)
 // The stage's place in the viewport: its top-left corner (ox, oy) before
 // rotation, the scale, the rotation and the canvas size in units.
@@ -56,7 +61,8 @@ function stageRotation() {
 function placement(vw, vh) {
   if (!wrongShape(vw, vh)) {
     const scale = fitScale(vw, vh);
-    return {ox: 0, oy: 0, scale, rotation: 0, letterbox: false, cw: vw / scale, ch: vh / scale};
+    const rotation = lockState === 'fallback' && turned() ? 180 : 0;
+    return {ox: 0, oy: 0, scale, rotation, letterbox: false, cw: vw / scale, ch: vh / scale};
   }
   // A phone is turned by hand, so the stage turns with it; a tablet has
   // room to show the other shape upright, boxed like a desktop.
@@ -85,7 +91,8 @@ export function layout() {
     // stage would stop short of the viewport's edge by a sliver.
     s.width = Math.ceil(cw * 64) / 64 + 'px';
     s.height = Math.ceil(ch * 64) / 64 + 'px';
-    s.transform = rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
+    s.transform = rotation === 180 ? `translate(${vw}px,${vh}px) rotate(180deg) scale(${scale})`
+                : rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
                 : rotation === -90 ? `translate(0,${vh}px) rotate(-90deg) scale(${scale})`
                 : ox || oy ? `translate(${ox}px,${oy}px) scale(${scale})`
                 : `scale(${scale})`;
@@ -111,12 +118,15 @@ export function resendSize() {
 // Viewport pixels to canvas units.
 export function toCanvas(clientX, clientY) {
   const {vw, vh, ox, oy, scale, rotation} = view;
+  if (rotation === 180) return [(vw - clientX) / scale, (vh - clientY) / scale];
   if (rotation === 90) return [clientY / scale, (vw - clientX) / scale];
   if (rotation === -90) return [(vh - clientY) / scale, clientX / scale];
   return [(clientX - ox) / scale, (clientY - oy) / scale];
 }
 
 export function requestOrientation(o) {
+  if (o === PORTRAIT) turnBase = null;
+  else if (turnBase === null) turnBase = o;
   requested = o;
   const so = screen.orientation;
   let pending = null;
@@ -153,7 +163,7 @@ export function orientation() {
 
 // For tests and debugging: the stage's current geometry.
 export function stageView() {
-  return Object.assign({}, view, {requested, lockState});
+  return Object.assign({}, view, {requested, lockState, turned: turned()});
 }
 
 window.addEventListener('resize', layout);

@@ -9,7 +9,7 @@ import {startFrames} from './frames.js';
 import {resendSize} from './stage.js';
 
 // The module's file, under the content-hashed name that index.html preloads.
-function wasmUrl() {
+export function wasmUrl() {
   const link = document.getElementById('clinko-wasm');
   return (link && link.getAttribute('href')) || 'clinko.wasm';
 }

@@ -1,0 +1,36 @@
+// Keeps the roster, the screen and a running game in the tab's session
+// record after every change, and brings them back when the page is loaded
+// again in the same tab (a reload, a tab the browser discarded). A new tab
+// starts empty; nothing is kept on the device beyond the tab's life.
+#pragma once
+
+#include <string>
+
+#include "Scripts/ButtonActions.h"
+#include "Scripts/CellScript.h"
+#include "Scripts/GameScript.h"
+#include "platform/engine/widgets.h"
+
+class SessionKeeper : public eng::Component {
+ public:
+  eng::Ref<ButtonActions> ba;
+  eng::Ref<GameScript> gs;
+  eng::Ref<CellScript> roster;
+
+  // The first frame, once every start hook has run, restores; every frame
+  // saves what changed, at its end.
+  void update() override;
+
+  // The record as saved now.
+  std::string record() const;
+
+  // Records of another shape or build are ignored.
+  static constexpr const char* kFormat = "clinko-session-1";
+
+ private:
+  bool restored_ = false;
+  std::string saved_;
+  void restore(const std::string& text);
+};
+
+void registerSessionKeeper();
