@@ -4,8 +4,12 @@
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
 #include "Scripts/ForceLandscape.h"
+#include "Scripts/GameMarkers.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
+#include "Scripts/RosterRows.h"
+#include "Scripts/RuleFieldSize.h"
+#include "Scripts/RulesPanel.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
 #include "Scripts/bottleHint.h"
@@ -33,4 +37,8 @@ void registerGameTypes() {
   registerForceLandscape();
   registerTranslatedLabel();
   registerBottleHint();
+  registerRulesInForcePanel();
+  registerGameMarkers();
+  registerRuleFieldSize();
+  registerRosterRows();
 }
