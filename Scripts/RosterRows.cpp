@@ -7,8 +7,9 @@
 #include "platform/engine/widgets.h"
 
 std::string rowLabel(const std::string& pattern, const std::string& name, int number, bool french) {
-  std::string out = fillName(pattern, "{name}", name, french);
-  return fillName(out, "{n}", std::to_string(number), false);
+  // The number first: a name is written as typed, even one like "{n}".
+  std::string out = fillName(pattern, "{n}", std::to_string(number), false);
+  return fillName(out, "{name}", name, french);
 }
 
 void rosterRows::start() {
