@@ -7,10 +7,10 @@ namespace {
 
 // First names whose h is aspirated: "de Hugo", never "d’Hugo". Compared in
 // lower case, on the first word of the name.
-constexpr std::array<std::string_view, 24> kAspiratedH = {
-    "hervé", "hugo",  "hector", "hilda",  "hubert", "hannah", "hanna",  "harold",
-    "hugues", "hans", "harry",  "helmut", "hamid",  "hassan", "hakim",  "haley",
-    "hayden", "heidi", "hilaire", "honoré", "harvey", "henry", "howard", "hunter"};
+constexpr std::array<std::string_view, 24> kAspiratedH = {"hervé",   "hugo",   "hector", "hilda", "hubert", "hannah",
+                                                          "hanna",   "harold", "hugues", "hans",  "harry",  "helmut",
+                                                          "hamid",   "hassan", "hakim",  "haley", "hayden", "heidi",
+                                                          "hilaire", "honoré", "harvey", "henry", "howard", "hunter"};
 
 // The code point at the start of s (a replacement value on bad UTF-8) and
 // its length in bytes.

@@ -34,8 +34,7 @@ void rosterRows::update() {
     std::string name = texts.size() > 1 ? texts[1]->text : "";
     auto buttons = row->getAllInChildren<eng::Button>();
     bool named = !name.empty();
-    if (buttons.size() > 0)
-      buttons[0]->label = rowLabel(named ? removeNamed_ : removeNumbered_, name, number, french_);
+    if (buttons.size() > 0) buttons[0]->label = rowLabel(named ? removeNamed_ : removeNumbered_, name, number, french_);
     if (buttons.size() > 1) buttons[1]->label = rowLabel(named ? editNamed_ : editNumbered_, name, number, french_);
     if (auto* mark = row->findChild("EditMark"))
       if (auto* g = mark->get<eng::PanelGroup>()) g->alpha = ref == editing ? 1.0f : 0.0f;

@@ -48,8 +48,7 @@ std::vector<RulesInForcePanel::Row> RulesInForcePanel::rows() const {
   for (auto& r : g->rulesInForce.running(g->stopRuleArray)) out.push_back({r.text, untilStop(r.cardsLeft), -1});
   const auto& own = g->rulesInForce.own();
   for (std::size_t i = 0; i < own.size(); i++)
-    out.push_back({own[i].text, own[i].drawn ? tOwnDrawn_ : tOwnWaiting_,
-                   int(i)});
+    out.push_back({own[i].text, own[i].drawn ? tOwnDrawn_ : tOwnWaiting_, int(i)});
   return out;
 }
 
@@ -88,8 +87,8 @@ void RulesInForcePanel::rebuild(const std::vector<Row>& now) {
       auto* o = row->findChild(child);
       if (auto* t = o ? o->get<eng::Text>() : nullptr) t->text = text;
     };
-    set("RuleText", r.text);
-    set("RuleStatus", r.status);
+    set("RuleRowText", r.text);
+    set("RuleRowStatus", r.status);
     if (auto* b = row->findChild("DoneButton")) {
       b->setActive(r.own >= 0);
       b->setName("Done" + std::to_string(r.own));

@@ -19,7 +19,7 @@ class RulesInForcePanel : public eng::Component {
   eng::Ref<GameScript> game;
   eng::Ref<eng::PanelGroup> drawer;
   eng::ObjectRef list;         // the rows' container
-  eng::ObjectRef rowTemplate;  // one row: RuleText, RuleStatus and DoneButton
+  eng::ObjectRef rowTemplate;  // one row: RuleRowText, RuleRowStatus and DoneButton
   eng::Ref<eng::Text> emptyText, toggleLabel;
 
   void start() override;

@@ -14,13 +14,13 @@ TEST(FrenchNames, ElidesBeforeAVowelSoundOnly) {
     const char* que;  // "Que xx1", at the start of a sentence
   };
   const Case cases[] = {
-      {"Amélie", "d’Amélie", "Qu’Amélie"},   {"Isabelle", "d’Isabelle", "Qu’Isabelle"},
-      {"Éric", "d’Éric", "Qu’Éric"},         {"Ulysse", "d’Ulysse", "Qu’Ulysse"},
-      {"Hélène", "d’Hélène", "Qu’Hélène"},   {"Yves", "d’Yves", "Qu’Yves"},
-      {"œdipe", "d’œdipe", "Qu’œdipe"},      {"Hugo", "de Hugo", "Que Hugo"},
-      {"HERVÉ", "de HERVÉ", "Que HERVÉ"},    {"Hervé-Marie", "de Hervé-Marie", "Que Hervé-Marie"},
-      {"Yann", "de Yann", "Que Yann"},       {"Zoé", "de Zoé", "Que Zoé"},
-      {" Anne", "de  Anne", "Que  Anne"},    {"", "de ", "Que "},
+      {"Amélie", "d’Amélie", "Qu’Amélie"}, {"Isabelle", "d’Isabelle", "Qu’Isabelle"},
+      {"Éric", "d’Éric", "Qu’Éric"},       {"Ulysse", "d’Ulysse", "Qu’Ulysse"},
+      {"Hélène", "d’Hélène", "Qu’Hélène"}, {"Yves", "d’Yves", "Qu’Yves"},
+      {"œdipe", "d’œdipe", "Qu’œdipe"},    {"Hugo", "de Hugo", "Que Hugo"},
+      {"HERVÉ", "de HERVÉ", "Que HERVÉ"},  {"Hervé-Marie", "de Hervé-Marie", "Que Hervé-Marie"},
+      {"Yann", "de Yann", "Que Yann"},     {"Zoé", "de Zoé", "Que Zoé"},
+      {" Anne", "de  Anne", "Que  Anne"},  {"", "de ", "Que "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -136,11 +136,11 @@ row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "
 ], id="rowTemplate")
 
 # ---- a row of the rules-in-force list, copied for each rule ----
-rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 100]},
+rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 86]},
                [image(CARD, radius=14, raycast=False)], [
-    obj("RuleText", fill(12, 8, 12, 46), [text("", 15, WHITE, align="left", valign="top", fit=True)]),
-    obj("RuleStatus", bottom(10, 24, 12, 110), [text("", 13, MUTED, align="left", fit=True)]),
-    obj("DoneButton", at(1, 1, -6, -6, 96, 40, 1, 1), [image(ACCENT, radius=12), button()],
+    obj("RuleRowText", fill(12, 8, 12, 44), [text("", 15, WHITE, align="left", valign="top", fit=True)]),
+    obj("RuleRowStatus", bottom(8, 30, 12, 110), [text("", 13, MUTED, align="left", fit=True)]),
+    obj("DoneButton", at(1, 1, -6, -4, 96, 40, 1, 1), [image(ACCENT, radius=12), button()],
         [obj("Label", fill(4, 0, 4, 0), [text("", 15, DARK, bold=True, fit=True)])]),
 ], id="ruleRowTemplate")
 
@@ -245,7 +245,7 @@ game_panel = obj("GamePanel", fill(), [
     icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
     text_button("RulesToggle", at(0, 0, 76, 12, 116, 52, 0, 0), None, ("rulesDrawer", "RulesInForcePanel", "Toggle"),
                 color="#1d1530cc", text_color=WHITE, size=16, label_id="rulesToggleLabel"),
-    obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [320, -84]},
+    obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [284, -84]},
         [image(PANEL, radius=18), group(0, False),
          {"type": "RulesInForcePanel", "game": GS, "drawer": "rulesDrawer", "list": "rulesList", "rowTemplate": "ruleRowTemplate",
           "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel"}], [
