@@ -6,7 +6,8 @@
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
 # -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
 #  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
-#    them), bridge.js and style.css under names with a hash of their content
+#    them), bridge.js (the page's modules under web/js, bundled) and
+#    style.css under names with a hash of their content
 #    (clinko.3fa9c2d1.wasm), which a server may let browsers keep for good;
 #  - index.html from the web/index.html template, naming those files;
 #  - the data, with its list written into index.html (the files the page
@@ -126,28 +127,28 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # The code, the page and what installs it.
   clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)
   clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
-  # The page's script and style, minified where esbuild is installed: the
-  # script loses 40% of its compressed size, which a slow network downloads
-  # beside the wasm before the first frame. Without it they go as written.
-  function(clinko_put_minified src var)
-    get_filename_component(n "${src}" NAME)
-    set(out "${CLINKO_MODULE}/${n}")
-    if(CLINKO_ESBUILD)
-      execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" --minify --legal-comments=none --log-level=warning
-                              "--outfile=${out}"
-                      RESULT_VARIABLE failed)
-      if(failed)
-        message(FATAL_ERROR "web.cmake: esbuild could not minify ${src}")
-      endif()
-    else()
-      file(COPY_FILE "${src}" "${out}" ONLY_IF_DIFFERENT)
+  # The page's script: the modules under web/js bundled from main.js into
+  # one minified classic script, which a slow network downloads beside the
+  # wasm before the first frame; the modules are strict code, and so stays
+  # their bundle. The style is minified the same way.
+  if(NOT CLINKO_ESBUILD)
+    message(FATAL_ERROR "web.cmake needs CLINKO_ESBUILD")
+  endif()
+  function(clinko_esbuild src name var)
+    set(out "${CLINKO_MODULE}/${name}")
+    execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" ${ARGN} --minify --legal-comments=none --log-level=warning
+                            "--outfile=${out}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "web.cmake: esbuild could not build ${src}")
     endif()
     clinko_put_hashed("${out}" hashed)
     set(made ${made} PARENT_SCOPE)
     set(${var} "${hashed}" PARENT_SCOPE)
   endfunction()
-  clinko_put_minified("${web}/bridge.js" BRIDGE_JS)
-  clinko_put_minified("${web}/style.css" STYLE_CSS)
+  # (\\; keeps the semicolon from splitting the argument as a CMake list.)
+  clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
+  clinko_esbuild("${web}/style.css" style.css STYLE_CSS)
   file(READ "${web}/index.html" page)
   string(CONFIGURE "${page}" page @ONLY)
   if(page MATCHES "@[A-Za-z_]+@")
@@ -268,7 +269,20 @@ set_target_properties(clinko PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CLINKO_MODULE_DIR})
 
-set(CLINKO_WEB_EXPORTS _main,_malloc,_free,_clk_frame,_clk_pointer,_clk_resize,_clk_visibility,_clk_target_fps,_clk_start_step,_clk_prepare_content)
+# The entry points the page calls, from the table it shares with the C++
+# side (web/js/names.js).
+set(CLINKO_NAMES_JS ${CMAKE_SOURCE_DIR}/web/js/names.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CLINKO_NAMES_JS})
+file(READ ${CLINKO_NAMES_JS} names_js)
+string(REGEX MATCHALL "'clk_[a-z_]+'" clk_exports "${names_js}")
+if(NOT clk_exports)
+  message(FATAL_ERROR "web/js/names.js lists no clk_ entry points")
+endif()
+set(CLINKO_WEB_EXPORTS _main,_malloc,_free)
+foreach(e IN LISTS clk_exports)
+  string(REPLACE "'" "" e "${e}")
+  string(APPEND CLINKO_WEB_EXPORTS ",_${e}")
+endforeach()
 target_link_options(clinko PRIVATE
   -Oz -flto -fno-exceptions
   -sMALLOC=emmalloc
@@ -292,10 +306,7 @@ if(CLINKO_WEB_PROFILING)
 endif()
 
 # The dist folder, brought up to date on every build, once the module is linked.
-find_program(CLINKO_ESBUILD esbuild DOC "minifies the page's script and style (optional)")
-if(NOT CLINKO_ESBUILD)
-  message(STATUS "esbuild not found: the page's script and style go unminified")
-endif()
+find_program(CLINKO_ESBUILD esbuild DOC "bundles and minifies the page's script and style" REQUIRED)
 add_custom_target(clinko_web_files ALL
   COMMAND ${CMAKE_COMMAND} -DCLINKO_SRC=${CMAKE_SOURCE_DIR} -DCLINKO_DIST=${CLINKO_DIST_DIR}
           -DCLINKO_MODULE=${CLINKO_MODULE_DIR} -DCLINKO_ESBUILD=${CLINKO_ESBUILD} -P ${CMAKE_SOURCE_DIR}/cmake/web.cmake

@@ -23,7 +23,7 @@ for (let i = 0; i < args.length; i++) {
     process.exit(2);
   }
 }
-// The content file the page loads for each language (web/bridge.js,
+// The content file the page loads for each language (web/js/data.js,
 // preload()); the rest of the data comes in the start file that index.html
 // preloads.
 const LANGUAGE_FILES = {

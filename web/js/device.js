@@ -1,0 +1,152 @@
+// What the engine asks of the device beyond the screen: the on-screen
+// keyboard (one text field the engine reads once a frame), keeping the
+// screen on, vibration, opening an address, the device's description, and
+// the engine's log, written to the console when the page is idle.
+
+import {TEXT} from './core.js';
+import {frameCount} from './frames.js';
+
+// ---- the on-screen keyboard ----
+
+const keyboard = document.createElement('input');
+keyboard.id = 'keyboard';
+keyboard.type = 'text';
+keyboard.autocomplete = 'off';
+keyboard.setAttribute('autocapitalize', 'sentences');
+keyboard.setAttribute('enterkeyhint', 'done');
+keyboard.setAttribute('aria-label', TEXT.entry);
+keyboard.addEventListener('keydown', (e) => {
+  if (e.key === 'Enter' || e.key === 'Escape') {
+    e.preventDefault();
+    keyboard.blur();
+  }
+});
+// The engine reads the field once a frame: once the field has lost the
+// focus it still counts as open for the next engine frame, so that what
+// was typed just before Enter reaches the engine.
+let keyboardClosedAt = -2;
+keyboard.addEventListener('blur', () => {
+  keyboardClosedAt = frameCount();
+});
+// In a landmark of its own, like everything else on the page.
+const keyboardRegion = document.createElement('div');
+keyboardRegion.setAttribute('role', 'region');
+keyboardRegion.setAttribute('aria-label', TEXT.entry);
+keyboardRegion.appendChild(keyboard);
+document.body.appendChild(keyboardRegion);
+
+export function isKeyboard(el) {
+  return el === keyboard;
+}
+
+export function keyboardOpen(text) {
+  keyboard.value = text;
+  keyboard.focus({preventScroll: true});
+  try {
+    keyboard.setSelectionRange(text.length, text.length);
+  } catch (e) {
+    // some input types have no selection
+  }
+}
+
+export function keyboardText() {
+  return keyboard.value;
+}
+
+export function keyboardSetText(text) {
+  keyboard.value = text;
+}
+
+export function keyboardVisible() {
+  return document.activeElement === keyboard || frameCount() <= keyboardClosedAt + 1;
+}
+
+// ---- keeping the screen on ----
+
+let keepAwake = false, wakeLock = null, wakeLockPending = false;
+
+// Asked again each time the page shows: the browser drops the lock when it hides.
+export async function acquireWakeLock() {
+  if (!keepAwake || wakeLock || wakeLockPending || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+  wakeLockPending = true;
+  try {
+    const lock = await navigator.wakeLock.request('screen');
+    if (!keepAwake) {
+      lock.release().catch(() => {});
+    } else {
+      wakeLock = lock;
+      lock.addEventListener('release', () => {
+        if (wakeLock === lock) wakeLock = null;
+      });
+    }
+  } catch (e) {
+    // refused (no permission, battery saver...): the screen may sleep
+  } finally {
+    wakeLockPending = false;
+  }
+}
+
+export function setKeepAwake(on) {
+  keepAwake = on;
+  if (on) {
+    acquireWakeLock();
+  } else if (wakeLock) {
+    wakeLock.release().catch(() => {});
+    wakeLock = null;
+  }
+}
+
+// ---- the device ----
+
+export function deviceModel() {
+  const ua = navigator.userAgent || '';
+  // An iPad with a recent system says it is a Mac; only its touch screen tells.
+  if (/iPad/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 1)) return 'iPad';
+  if (/iPhone/.test(ua)) return 'iPhone';
+  if (/iPod/.test(ua)) return 'iPod touch';
+  const android = /Android[^;)]*;\s*([^;)]+?)(?:\s+Build\/[^;)]*)?\)/.exec(ua);
+  if (android) return android[1] && android[1] !== 'K' ? 'Android ' + android[1] : 'Android';
+  if (/Android/.test(ua)) return 'Android';
+  if (/CrOS/.test(ua)) return 'Chromebook';
+  if (/Macintosh/.test(ua)) return 'Mac';
+  if (/Windows/.test(ua)) return 'Windows PC';
+  if (/Linux/.test(ua)) return 'Linux PC';
+  return 'Web browser';
+}
+
+export function online() {
+  return navigator.onLine !== false;
+}
+
+export function openUrl(url) {
+  let u;
+  try {
+    u = new URL(url, location.href);
+  } catch (e) {
+    return;
+  }
+  if (u.protocol === 'https:' || u.protocol === 'http:' || u.protocol === 'mailto:') {
+    window.open(u.href, '_blank', 'noopener');
+  }
+}
+
+export function vibrate(ms) {
+  if (typeof navigator.vibrate === 'function') {
+    try {
+      navigator.vibrate(ms);
+    } catch (e) {
+      // not allowed here
+    }
+  }
+}
+
+// The engine's log goes to the console when the page has nothing else to
+// do, so that neither a busy frame nor the first screen waits on it.
+const logLines = [];
+const whenIdle = window.requestIdleCallback ? (fn) => requestIdleCallback(fn, {timeout: 1000}) : (fn) => setTimeout(fn, 0);
+export function log(line) {
+  if (!logLines.length) whenIdle(() => {
+    for (const l of logLines.splice(0)) console.log(l);
+  });
+  logLines.push(line);
+}

@@ -1,0 +1,61 @@
+// Pointer and keyboard input on the stage, sent to the engine in canvas
+// units: one pointer followed at a time (press, move, release, cancel), and
+// Enter or Space on a focused control as a tap at its centre.
+
+import {app, guard, stage} from './core.js';
+import {toCanvas} from './stage.js';
+
+// As the engine's pointer kinds.
+const DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3;
+
+let pointer = null;  // the one pointer being followed
+
+function sendPointer(kind, e) {
+  const [x, y] = toCanvas(e.clientX, e.clientY);
+  guard(() => app.M._clk_pointer(kind, x, y));
+}
+
+stage.addEventListener('pointerdown', (e) => {
+  if (!app.running || pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+  // A finger's tap is followed by emulated mouse events, whose mousedown
+  // would take the focus from the keyboard field the tap just opened.
+  if (e.pointerType !== 'mouse') e.preventDefault();
+  pointer = e.pointerId;
+  try {
+    stage.setPointerCapture(e.pointerId);
+  } catch (err) {
+    // the pointer is already gone
+  }
+  sendPointer(DOWN, e);
+});
+stage.addEventListener('pointermove', (e) => {
+  if (app.running && e.pointerId === pointer) sendPointer(MOVE, e);
+});
+// The engine clicks inside this handler, within the browser's gesture:
+// that is what lets a click focus the keyboard's field.
+stage.addEventListener('pointerup', (e) => {
+  if (e.pointerId !== pointer) return;
+  pointer = null;
+  if (app.running) sendPointer(UP, e);
+});
+const cancel = (e) => {
+  if (e.pointerId !== pointer) return;
+  pointer = null;
+  if (app.running) guard(() => app.M._clk_pointer(CANCEL, 0, 0));
+};
+stage.addEventListener('pointercancel', cancel);
+stage.addEventListener('lostpointercapture', cancel);
+
+// Enter or Space on a focused control taps its centre.
+stage.addEventListener('keydown', (e) => {
+  const n = e.target && e.target._clinko;
+  if (!app.running || !n || !n.control || (e.key !== 'Enter' && e.key !== ' ')) return;
+  e.preventDefault();
+  if (e.repeat) return;
+  const r = n.el.getBoundingClientRect();
+  const [x, y] = toCanvas(r.left + r.width / 2, r.top + r.height / 2);
+  guard(() => {
+    app.M._clk_pointer(DOWN, x, y);
+    app.M._clk_pointer(UP, x, y);
+  });
+});

@@ -1,0 +1,70 @@
+// The page's side of Clinko, and the index of its modules. The engine calls
+// in through Module.bridge, the object below (platform/web/web_backend.cpp
+// calls its functions by the names in names.js); the page calls the engine
+// through the exported clk_* functions (web/main.cpp). The build bundles
+// this file and what it imports into the page's one script.
+//
+//   core.js     address, language, page texts, module state, failure, tasks
+//   data.js     text resources: the start file, the content file, loadText
+//   start.js    service worker, wasm, module creation, start steps
+//   frames.js   the frame loop
+//   stage.js    stage placement and scale, orientation, canvas size
+//   ops.js      render ops into elements; turning pictures
+//   draw.js     a node's picture, text and accessibility layers
+//   fit.js      shrinking labels to fit their boxes
+//   input.js    pointer and key input
+//   device.js   keyboard field, wake lock, vibration, URLs, model, log
+//   alert.js    alert dialogs
+//   storage.js  preferences in localStorage
+//   names.js    the names shared with the C++ side
+
+import {app, language, params, showFatal} from './core.js';
+import {loadText} from './data.js';
+import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log, online,
+        openUrl, setKeepAwake, vibrate} from './device.js';
+import {showAlert} from './alert.js';
+import {frameCount} from './frames.js';
+import './input.js';
+import {present} from './ops.js';
+import {canvasSize, orientation, requestOrientation, stageView} from './stage.js';
+import {start, startSteps, started} from './start.js';
+import {prefsLoad, prefsSave, prefsSetAside} from './storage.js';
+
+const bridge = {
+  loadText,
+  languageTag: () => language,
+  deviceModel,
+  orientation,
+  requestOrientation,
+  online,
+  openUrl,
+  showAlert,
+  vibrate,
+  setKeepAwake,
+  keyboardOpen,
+  keyboardText,
+  keyboardSetText,
+  keyboardVisible,
+  log,
+  prefsLoad,
+  prefsSetAside,
+  prefsSave,
+  present,
+  queryParam: (name) => params.get(name),
+  canvasSize,
+  randomSeed: () => crypto.getRandomValues(new Uint32Array(1))[0],
+  showFatal,
+  startSteps,
+  started,
+  // For tests and debugging: the stage's current geometry and the frames run.
+  view: () => Object.assign(stageView(), {frames: frameCount()}),
+};
+window.clinkoBridge = bridge;
+
+document.addEventListener('visibilitychange', () => {
+  const shown = document.visibilityState === 'visible';
+  if (app.running) app.M._clk_visibility(shown ? 1 : 0);
+  if (shown) acquireWakeLock();
+});
+
+start(bridge);

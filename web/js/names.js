@@ -1,0 +1,45 @@
+// The names the page and the engine know each other by. BRIDGE lists the
+// functions of Module.bridge that the web backend (platform/web/web_backend.cpp)
+// calls by name; EXPORTS lists the entry points web/main.cpp exports, which
+// the page calls as Module._<name> and the link exports (cmake/web.cmake reads
+// them from here). tests/web/names.test.mjs compares both lists with the C++
+// source, so that a name changed on one side only fails a test rather than
+// a call in a player's browser.
+
+export const BRIDGE = [
+  'loadText',
+  'languageTag',
+  'deviceModel',
+  'orientation',
+  'requestOrientation',
+  'online',
+  'openUrl',
+  'showAlert',
+  'vibrate',
+  'setKeepAwake',
+  'keyboardOpen',
+  'keyboardText',
+  'keyboardSetText',
+  'keyboardVisible',
+  'log',
+  'prefsLoad',
+  'prefsSetAside',
+  'prefsSave',
+  'present',
+  'queryParam',
+  'canvasSize',
+  'randomSeed',
+  'showFatal',
+  'startSteps',
+  'started',
+];
+
+export const EXPORTS = [
+  'clk_start_step',
+  'clk_prepare_content',
+  'clk_frame',
+  'clk_pointer',
+  'clk_resize',
+  'clk_visibility',
+  'clk_target_fps',
+];

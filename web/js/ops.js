@@ -1,0 +1,160 @@
+// The engine's render ops applied to the page: one element per object, kept
+// by id (add, del, order, set), large batches put off to a task of their
+// own, and the turning pictures (the bottle) moved on at the display's rate
+// between two engine frames. The element's node record is `el._clinko`.
+
+import {guard, nextTask, stage} from './core.js';
+import {drawAria, drawPicture, drawText} from './draw.js';
+import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
+
+const nodes = new Map();  // object id → node
+
+function makeNode(id) {
+  const el = document.createElement('div');
+  el.className = 'o';
+  const n = {
+    id, el, pic: null, txt: null, inner: null,
+    px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
+    bg: '', sprite: '', fit: 'contain', radius: 0,
+    hasText: false, spans: [], fs: 16, color: '', align: 'center', valign: 'middle', bold: false, fitText: false,
+    role: '', control: '', label: '',
+  };
+  el._clinko = n;
+  nodes.set(id, n);
+  return n;
+}
+
+function opAdd(op) {
+  const parent = op.parent ? nodes.get(op.parent) : null;
+  const n = nodes.get(op.id) || makeNode(op.id);
+  n.el.dataset.object = op.name;
+  (parent ? parent.el : stage).appendChild(n.el);
+}
+
+function opDel(op) {
+  const n = nodes.get(op.id);
+  if (!n) return;
+  for (const d of n.el.querySelectorAll('.o')) {
+    nodes.delete(d._clinko.id);
+    fitForget(d._clinko);
+  }
+  nodes.delete(op.id);
+  fitForget(n);
+  n.el.remove();
+}
+
+// Children of an object come after its own picture and text layers.
+function opOrder(op) {
+  const host = op.id === 0 ? stage : nodes.get(op.id) && nodes.get(op.id).el;
+  if (!host) return;
+  let cursor = host.firstChild;
+  while (cursor && !cursor._clinko) cursor = cursor.nextSibling;
+  for (const id of op.kids) {
+    const k = nodes.get(id);
+    if (!k || k.el.parentNode !== host) continue;
+    if (k.el === cursor) cursor = cursor.nextSibling;
+    else host.insertBefore(k.el, cursor);
+  }
+}
+
+const TEXT_PROPS = ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'];
+const PICTURE_PROPS = ['bg', 'sprite', 'fit', 'radius'];
+
+// A turning picture (the bottle) is drawn at the display's rate: between
+// two engine frames its rotation moves on by its angular velocity.
+const spinning = new Set();
+function applyTransform(n, rot) {
+  // The engine's positive angles turn counter-clockwise.
+  const t = (rot ? `rotate(${-rot}deg) ` : '') + (n.sx !== 1 || n.sy !== 1 ? `scale(${n.sx},${n.sy})` : '');
+  n.el.style.transform = t.trim();
+}
+export function drawSpinning(now) {
+  if (!spinning.size) return;
+  for (const n of spinning) {
+    if (!n.el.isConnected) {
+      spinning.delete(n);
+      continue;
+    }
+    const dt = Math.min(Math.max(now - n.rotAt, 0), 100) / 1000;
+    applyTransform(n, n.rot + n.av * dt);
+  }
+}
+
+function opSet(op) {
+  const n = nodes.get(op.id);
+  if (!n) return;
+  const s = n.el.style;
+  if ('x' in op) s.left = op.x + 'px';
+  if ('y' in op) s.top = op.y + 'px';
+  if ('w' in op) s.width = op.w + 'px';
+  if ('h' in op) s.height = op.h + 'px';
+  if ('px' in op || 'py' in op) {
+    if ('px' in op) n.px = op.px;
+    if ('py' in op) n.py = op.py;
+    s.transformOrigin = `${n.px * 100}% ${n.py * 100}%`;
+  }
+  if ('rot' in op || 'sx' in op || 'sy' in op || 'av' in op) {
+    if ('rot' in op) n.rot = op.rot;
+    if ('sx' in op) n.sx = op.sx;
+    if ('sy' in op) n.sy = op.sy;
+    if ('av' in op) n.av = op.av;
+    n.rotAt = performance.now();
+    if (n.av) spinning.add(n);
+    else spinning.delete(n);
+    applyTransform(n, n.rot);
+  }
+  if ('alpha' in op) {
+    s.opacity = op.alpha < 1 ? String(op.alpha) : '';
+    // Nothing under a fully transparent group shows: keep it out of the
+    // tab order and of what screen readers read.
+    s.visibility = op.alpha <= 0 ? 'hidden' : '';
+    const gone = op.alpha <= 0;
+    if (n.el.classList.contains('gone') !== gone) {
+      n.el.classList.toggle('gone', gone);
+      if (!gone) fitShown(n.el);
+    }
+  }
+  if ('clip' in op) s.overflow = op.clip ? 'hidden' : '';
+  // op.blocks has nothing to draw: the engine does the hit test.
+  let picture = false;
+  for (const k of PICTURE_PROPS) if (k in op) { n[k] = op[k]; picture = true; }
+  if (picture) drawPicture(n);
+  let text = false;
+  for (const k of TEXT_PROPS) if (k in op) { n[k] = op[k]; text = true; }
+  if (text) drawText(n, op);
+  if ('w' in op || 'h' in op) if (n.fitText) fitDirty.add(n);
+  let aria = false;
+  for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
+  if (aria) drawAria(n);
+  if ('name' in op) n.el.dataset.object = op.name;
+}
+
+function applyOps(text) {
+  const ops = JSON.parse(text);
+  for (const op of ops) {
+    switch (op.op) {
+      case 'add': opAdd(op); break;
+      case 'del': opDel(op); break;
+      case 'order': opOrder(op); break;
+      case 'set': opSet(op); break;
+    }
+  }
+  if (fitDirty.size) fitSoon();
+}
+
+// A large batch of ops (the first screens) is applied in a task of its
+// own, after the frame that made it, so that the engine's frame and the
+// page's work on it are two short tasks rather than one long one. Later
+// batches wait behind it, in order.
+const LARGE_OPS = 6000;  // characters of JSON
+const queuedOps = [];
+export function present(text) {
+  if (!queuedOps.length && text.length < LARGE_OPS) {
+    applyOps(text);
+    return;
+  }
+  queuedOps.push(text);
+  if (queuedOps.length === 1) nextTask(() => guard(() => {
+    while (queuedOps.length) applyOps(queuedOps.shift());
+  }));
+}

@@ -1,0 +1,90 @@
+// The start: the service worker registered after the page's load, the wasm
+// and the data fetched side by side in tasks of their own, the module
+// created once both are in, main's start steps run in short tasks, and the
+// frame loop begun once the game runs.
+
+import {app, fail, guard, later, loading, nextTask} from './core.js';
+import {fetchOk, preload, prepareContent} from './data.js';
+import {startFrames} from './frames.js';
+import {resendSize} from './stage.js';
+
+// The module's file, under the content-hashed name that index.html preloads.
+function wasmUrl() {
+  const link = document.getElementById('clinko-wasm');
+  return (link && link.getAttribute('href')) || 'clinko.wasm';
+}
+
+// The service worker (sw.js) keeps the game for offline play. It starts
+// after the page's load so as not to slow the game's own downloads; where
+// there is none (file://, a plain-http address other than this machine's)
+// or it is refused, the game just plays online.
+function registerServiceWorker() {
+  if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
+  const register = () => {
+    try {
+      if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+    } catch (e) {
+      // refused
+    }
+  };
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, {once: true});
+}
+
+// Main's start steps, for about 5 ms per task, the page free in between.
+export function startSteps() {
+  const steps = () => guard(() => {
+    const t0 = performance.now();
+    let more;
+    do more = app.M._clk_start_step(); while (more && performance.now() - t0 < 5);
+    if (more) nextTask(steps);
+  });
+  nextTask(steps);
+}
+
+// Main has loaded the scene: the game runs.
+export function started() {
+  app.running = true;
+  loading.hidden = true;
+  resendSize();
+  startFrames();
+  prepareContent();
+}
+
+// Creates the module with `bridge` as what the engine calls. Requests are
+// made in tasks after this script's: each costs the page a few milliseconds
+// on a slow phone, and the script's own run is the first long task of a
+// first visit. The page preloads the wasm and the start file, so nothing
+// waits longer for them.
+export function start(bridge) {
+  if (typeof window.createClinko !== 'function') {
+    fail(new Error('clinko.js did not load'));
+    return;
+  }
+  registerServiceWorker();
+  const dataReady = later(preload);
+  dataReady.catch(() => {});  // reported once, by the module's start below
+
+  // The module and the data load side by side; main runs once both are in.
+  function instantiateWasm(imports, receive) {
+    later(async () => {
+      const r = await fetchOk(wasmUrl());
+      const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
+      const result = type === 'application/wasm' && WebAssembly.instantiateStreaming
+        ? await WebAssembly.instantiateStreaming(r, imports)
+        : await WebAssembly.instantiate(await r.arrayBuffer(), imports);
+      await dataReady;
+      receive(result.instance, result.module);
+    }).catch(fail);
+    return {};
+  }
+
+  app.M = {
+    bridge,
+    instantiateWasm,
+    onAbort: (what) => fail(new Error('aborted: ' + what)),
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+  };
+  window.createClinko(app.M).catch(fail);
+}
