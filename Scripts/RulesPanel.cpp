@@ -1,5 +1,6 @@
 #include "Scripts/RulesPanel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -62,7 +63,11 @@ void RulesInForcePanel::update() {
     std::string text = tButton_ + " · " + std::to_string(now.size());
     if (text != labelShown_) label->text = labelShown_ = text;
   }
-  if (!open()) return;
+  if (!open()) {
+    giveBackRoom();
+    return;
+  }
+  makeRoom();
   std::string key;
   for (auto& r : now) key += r.text + '\n' + r.status + '\n' + std::to_string(r.own) + '\n';
   if (key != shownKey_ || shown_.empty() != now.empty()) {
@@ -89,6 +94,12 @@ void RulesInForcePanel::rebuild(const std::vector<Row>& now) {
     };
     set("RuleRowText", r.text);
     set("RuleRowStatus", r.status);
+    // Without a Done button the status line takes the row's whole width.
+    if (auto* st = r.own < 0 ? row->findChild("RuleRowStatus") : nullptr) {
+      // (its left margin kept on both sides)
+      st->rect().size.x -= 2 * st->rect().pos.x;
+      st->rect().pos.x = 0;
+    }
     if (auto* b = row->findChild("DoneButton")) {
       b->setActive(r.own >= 0);
       b->setName("Done" + std::to_string(r.own));
@@ -101,6 +112,50 @@ void RulesInForcePanel::rebuild(const std::vector<Row>& now) {
     }
     shown_.push_back(row->ref());
   }
+}
+
+// The left edge of a child of the game panel, in the panel's units.
+static float leftEdge(const eng::GameObject& o) {
+  const auto& r = o.rect();
+  float parentWidth = o.parent() ? o.parent()->rectSize().x : 0;
+  float ref = parentWidth * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x);
+  return ref + r.pos.x - o.rectSize().x * r.pivot.x;
+}
+
+void RulesInForcePanel::makeRoom() {
+  // Laid out afresh every frame from the saved places, so that a new canvas
+  // size (the device turned) is followed.
+  giveBackRoom();
+  auto* d = drawer.get();
+  if (!d) return;
+  const eng::GameObject& box = d->gameObject();
+  float freeLeft = leftEdge(box) + box.rectSize().x + gap;
+  for (auto& ref : beside) {
+    auto* o = ref.get();
+    if (!o || !o->parent()) continue;
+    float left = leftEdge(*o);
+    if (left >= freeLeft) continue;
+    auto& r = o->rect();
+    saved_.push_back({ref, r.pos, r.size});
+    float width = o->rectSize().x;
+    if (r.anchorMin.x != r.anchorMax.x) {
+      float cut = std::min(freeLeft - left, width);
+      r.size.x -= cut;
+      r.pos.x += cut * (1 - r.pivot.x);
+    } else {
+      float freeMiddle = (freeLeft + o->parent()->rectSize().x) / 2;
+      r.pos.x += freeMiddle - (left + width / 2);
+    }
+  }
+}
+
+void RulesInForcePanel::giveBackRoom() {
+  for (auto& s : saved_)
+    if (auto* o = s.object.get()) {
+      o->rect().pos = s.pos;
+      o->rect().size = s.size;
+    }
+  saved_.clear();
 }
 
 void RulesInForcePanel::Toggle() {
@@ -121,6 +176,7 @@ void RulesInForcePanel::Close() {
     d->alpha = 0;
     d->blocksInput = false;
   }
+  giveBackRoom();
 }
 
 void RulesInForcePanel::DoneRule() {
@@ -154,6 +210,8 @@ void registerRulesInForcePanel() {
       .field<&RulesInForcePanel::rowTemplate>("rowTemplate")
       .field<&RulesInForcePanel::emptyText>("emptyText")
       .field<&RulesInForcePanel::toggleLabel>("toggleLabel")
+      .field<&RulesInForcePanel::beside>("beside")
+      .field<&RulesInForcePanel::gap>("gap")
       .handler<&RulesInForcePanel::Toggle>("Toggle")
       .handler<&RulesInForcePanel::Close>("Close")
       .handler<&RulesInForcePanel::DoneRule>("DoneRule");

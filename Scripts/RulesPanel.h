@@ -21,6 +21,11 @@ class RulesInForcePanel : public eng::Component {
   eng::ObjectRef list;         // the rows' container
   eng::ObjectRef rowTemplate;  // one row: RuleRowText, RuleRowStatus and DoneButton
   eng::Ref<eng::Text> emptyText, toggleLabel;
+  // Siblings of the drawer that make room while it is open (the card's
+  // text, the bottle): a stretched one gives up its left part, a fixed one
+  // moves to the middle of what is left.
+  std::vector<eng::ObjectRef> beside;
+  float gap = 12;
 
   void start() override;
   void update() override;
@@ -41,6 +46,14 @@ class RulesInForcePanel : public eng::Component {
   std::string untilStop(int cardsLeft) const;
   void rebuild(const std::vector<Row>& rows);
 
+  void makeRoom();
+  void giveBackRoom();
+
+  struct Saved {
+    eng::ObjectRef object;
+    eng::Vec2 pos, size;
+  };
+  std::vector<Saved> saved_;           // the places `beside` had before the drawer opened
   std::vector<eng::ObjectRef> shown_;  // the rows on screen
   std::string shownKey_;               // what they show, to rebuild only on a change
   std::string labelShown_;

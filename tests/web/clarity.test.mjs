@@ -17,8 +17,8 @@ const PHONE = {viewport: {width: 390, height: 844}, device: DEVICE};
 const TABLET = {viewport: {width: 1024, height: 1366}, device: DEVICE};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function launch(lang, where, seed = 7) {
-  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init: [pinSeed, seed]});
+async function launch(lang, where, {seed = 7, init = [pinSeed, seed]} = {}) {
+  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init});
   const dialog = app.page.locator('[role="dialog"]');
   await dialog.waitFor();
   await dialog.locator('button').tap();
@@ -115,7 +115,8 @@ async function bottleToRest(page) {
 
 async function addOwnRule(page, rule) {
   await tap(page, 'AddRuleButton', TOUCH);
-  await waitSeen(page, 'addRulePanel');
+  await page.waitForFunction((f) => (0, eval)('(' + f + ')')(document.querySelector('#stage [data-object="addRulePanel"]')) === 1,
+    String(opacityOf));
   await tap(page, 'RuleField', TOUCH);
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(rule);
@@ -296,6 +297,66 @@ test('each row\'s buttons name its player, and a long name stays on one line', a
         return {text: el.textContent, lines, inside: b.top >= a.top - 1 && b.bottom <= a.bottom + 1};
       });
       assert.deepEqual(fit, {text: LONG, lines: 1, inside: true});
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  }
+});
+
+// A stand-in for the visual viewport that the test shrinks as an on-screen
+// keyboard would, while the layout viewport keeps its size.
+function fakeVisualViewport() {
+  const target = new EventTarget();
+  const state = {height: null};
+  for (const [k, get] of Object.entries({
+    height: () => state.height ?? innerHeight, width: () => innerWidth, offsetTop: () => 0, offsetLeft: () => 0,
+    pageTop: () => 0, pageLeft: () => 0, scale: () => 1})) {
+    Object.defineProperty(target, k, {get});
+  }
+  window.__keyboard = (h) => {
+    state.height = h === null ? null : innerHeight - h;
+    target.dispatchEvent(new Event('resize'));
+  };
+  Object.defineProperty(window, 'visualViewport', {value: target, configurable: true});
+}
+
+test('the row being typed into is marked and lifted above the keyboard, and taps still land', async () => {
+  for (const [lang, where] of [['en', PHONE], ['fr', TABLET]]) {
+    const {page: p, errors, close} = await launch(lang, where, {init: fakeVisualViewport});
+    try {
+      for (let i = 0; i < 5; i++) await typeInto(p, i, `P${i + 1}`);
+      // The sixth row, as a player adds it: the keyboard opens and covers 45% of the screen.
+      await addRow(p);
+      const keyboardHeight = Math.round(where.viewport.height * 0.45);
+      await p.evaluate((h) => window.__keyboard(h), keyboardHeight);
+      const rowBox = () => p.evaluate(() => {
+        const row = document.querySelector('#stage [data-object="Row"]:has(> [data-object="EditMark"]:not(.gone))');
+        if (!row) return null;
+        const r = row.getBoundingClientRect();
+        const caret = getComputedStyle(row.querySelector('[data-object="NameText"] .txt > div'), '::after').content;
+        return {top: r.top, bottom: r.bottom, caret, rows: document.querySelectorAll('#stage [data-object="Row"]').length};
+      });
+      const visibleBottom = where.viewport.height - keyboardHeight;
+      await p.waitForFunction((b) => {
+        const row = document.querySelector('#stage [data-object="Row"]:has(> [data-object="EditMark"]:not(.gone))');
+        return row && row.getBoundingClientRect().bottom <= b;
+      }, visibleBottom);
+      const box = await rowBox();
+      assert.ok(box.top >= 0, 'the row\'s top stays in view');
+      assert.equal(box.caret, '""', 'the row shows a caret');
+      assert.equal(box.rows, 6);
+      await p.keyboard.insertText('Zoé');
+      await p.waitForFunction(() => [...document.querySelectorAll('#stage [data-object="NameText"]')].at(-1).textContent === 'Zoé');
+      // A tap on the lifted stage lands where the player sees it: row 5's edit button.
+      await tap(p, '5', {...TOUCH, nth: 1});
+      await p.keyboard.insertText('!');
+      await p.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]')[4].textContent === 'P5!');
+      // The keyboard closes: the stage comes back down, no row is marked.
+      await p.keyboard.press('Enter');
+      await p.evaluate(() => window.__keyboard(null));
+      await p.waitForFunction(() => window.clinkoBridge.view().lift === 0 &&
+        !document.querySelector('#stage [data-object="Row"]:has(> [data-object="EditMark"]:not(.gone))'));
       assert.deepEqual(errors, []);
     } finally {
       await close();

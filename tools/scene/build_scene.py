@@ -136,7 +136,7 @@ row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "
 ], id="rowTemplate")
 
 # ---- a row of the rules-in-force list, copied for each rule ----
-rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 86]},
+rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 96]},
                [image(CARD, radius=14, raycast=False)], [
     obj("RuleRowText", fill(12, 8, 12, 44), [text("", 15, WHITE, align="left", valign="top", fit=True)]),
     obj("RuleRowStatus", bottom(8, 30, 12, 110), [text("", 13, MUTED, align="left", fit=True)]),
@@ -232,7 +232,7 @@ game_panel = obj("GamePanel", fill(), [
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge"}], [
         obj("Label", fill(10, 0, 10, 0), [text("", 16, ACCENT, bold=True, fit=True), tr("rule_over")]),
     ], id="stopBadge"),
-    obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, "#1d1530b3", align="right", bold=True),
+    obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
                                                     {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
     obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),
                                                  {"type": "Rigidbody2D", "angularDrag": 1.3}], id="bottle"),
@@ -248,7 +248,8 @@ game_panel = obj("GamePanel", fill(), [
     obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [284, -84]},
         [image(PANEL, radius=18), group(0, False),
          {"type": "RulesInForcePanel", "game": GS, "drawer": "rulesDrawer", "list": "rulesList", "rowTemplate": "ruleRowTemplate",
-          "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel"}], [
+          "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel",
+          "beside": ["cardText", "bottle", "cardSubtitle", "bottleHintText"]}], [
         obj("RulesTitle", top(8, 40, 16, 56), [text("", 18, ACCENT, align="left", bold=True, fit=True), tr("rules_title")]),
         icon_button("CloseRulesButton", at(1, 0, -4, 4, 48, 48), "close", "close_translation",
                     ("rulesDrawer", "RulesInForcePanel", "Close"), bg="#ffffff00"),

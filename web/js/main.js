@@ -14,6 +14,7 @@
 //   fit.js      shrinking labels to fit their boxes
 //   input.js    pointer and key input
 //   device.js   keyboard field, wake lock, vibration, URLs, model, log
+//   lift.js     the row being typed into, lifted above the on-screen keyboard
 //   alert.js    alert dialogs
 //   storage.js  preferences in localStorage
 //   names.js    the names shared with the C++ side
@@ -25,6 +26,7 @@ import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardTex
 import {showAlert} from './alert.js';
 import {frameCount} from './frames.js';
 import './input.js';
+import './lift.js';
 import {present} from './ops.js';
 import {canvasSize, orientation, requestOrientation, stageView} from './stage.js';
 import {start, startSteps, started} from './start.js';
