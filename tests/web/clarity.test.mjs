@@ -16,8 +16,21 @@ const DEVICE = {hasTouch: true, isMobile: true, serviceWorkers: 'block'};
 const PHONE = {viewport: {width: 390, height: 844}, device: DEVICE};
 const TABLET = {viewport: {width: 1024, height: 1366}, device: DEVICE};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const AXE = fs.readFileSync(path.join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
 
-async function launch(lang, where, {seed = 7, init = [pinSeed, seed]} = {}) {
+// What the accessibility audit finds wrong on the page as it is.
+function axeViolations(page) {
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21aa', 'best-practice']},
+      resultTypes: ['violations']});
+    return r.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
+  });
+}
+
+// The page with the engine's seed pinned, the audit and the test's look at
+// what shows (window.__seen) put in before its scripts, past the launch.
+async function launch(lang, where, {seed = 7, extra = ''} = {}) {
+  const init = `(${pinSeed})(${seed});\nwindow.__seen = ${opacityOf};\n${AXE}\n${extra}`;
   const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init});
   const dialog = app.page.locator('[role="dialog"]');
   await dialog.waitFor();
@@ -29,10 +42,10 @@ async function launch(lang, where, {seed = 7, init = [pinSeed, seed]} = {}) {
 }
 
 function seen(page, name, nth = 0) {
-  return page.evaluate(([n, i, f]) => {
+  return page.evaluate(([n, i]) => {
     const el = document.querySelectorAll(`#stage [data-object="${n}"]`)[i];
-    return el ? (0, eval)('(' + f + ')')(el) : 0;
-  }, [name, nth, String(opacityOf)]);
+    return el ? window.__seen(el) : 0;
+  }, [name, nth]);
 }
 
 async function waitSeen(page, name, shown = true) {
@@ -74,8 +87,8 @@ async function startGame(page) {
 // The game screen in one look: the card, the counter, the badge and the
 // rules-in-force list as the drawer shows it.
 function readGame(page) {
-  return page.evaluate((f) => {
-    const seenOf = (0, eval)('(' + f + ')');
+  return page.evaluate(() => {
+    const seenOf = window.__seen;
     const el = (n) => document.querySelector(`#stage [data-object="${n}"]`);
     const shown = (n) => (el(n) ? seenOf(el(n)) > 0.5 : false);
     const rows = [...document.querySelectorAll('#stage [data-object="RuleRow"]')].map((r) => ({
@@ -88,7 +101,7 @@ function readGame(page) {
       badge: shown('StopBadge'), bottle: shown('Bottle'), next: shown('NextPlayer'), end: shown('EndGame'),
       drawer: shown('RulesDrawer'), toggle: el('RulesToggle').textContent, rows,
     };
-  }, String(opacityOf));
+  });
 }
 
 // A tap on the card where the drawer never lies (the counter's corner).
@@ -115,8 +128,7 @@ async function bottleToRest(page) {
 
 async function addOwnRule(page, rule) {
   await tap(page, 'AddRuleButton', TOUCH);
-  await page.waitForFunction((f) => (0, eval)('(' + f + ')')(document.querySelector('#stage [data-object="addRulePanel"]')) === 1,
-    String(opacityOf));
+  await page.waitForFunction(() => window.__seen(document.querySelector('#stage [data-object="addRulePanel"]')) === 1);
   await tap(page, 'RuleField', TOUCH);
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(rule);
@@ -156,6 +168,7 @@ async function playWatching(page, lang, rows, {onCard = () => {}} = {}) {
   for (const r of own) await addOwnRule(page, r);
   let s = await readGame(page);
   assert.deepEqual(s.rows.slice(-2).map((r) => [r.text, r.status]), own.map((r) => [r, T[lang].rules_own_waiting]));
+  assert.deepEqual(await axeViolations(page), [], 'the open list passes the audit');
   // "Done" on a rule not drawn yet: it leaves the list and the draw.
   const done = s.rows[s.rows.length - 1].done;
   await scrollIntoList(page, done);
@@ -323,7 +336,7 @@ function fakeVisualViewport() {
 
 test('the row being typed into is marked and lifted above the keyboard, and taps still land', async () => {
   for (const [lang, where] of [['en', PHONE], ['fr', TABLET]]) {
-    const {page: p, errors, close} = await launch(lang, where, {init: fakeVisualViewport});
+    const {page: p, errors, close} = await launch(lang, where, {extra: `(${fakeVisualViewport})();`});
     try {
       for (let i = 0; i < 5; i++) await typeInto(p, i, `P${i + 1}`);
       // The sixth row, as a player adds it: the keyboard opens and covers 45% of the screen.
