@@ -47,7 +47,8 @@ void CellScript::update() {
 
 bool CellScript::addRow() {
   if (objects.size() > kMaxRows - 1) {
-    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("alert_max_players"));
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("alert_max_players"));
     return false;
   }
   auto* templ = cell.get();

@@ -107,7 +107,8 @@ void GameScript::StartTheGame() {
     }
     if (titleIcon) titleIcon->alpha = saved.icon;
     eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
-    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("load_error"));
     return;
   }
   decks_ = decks;
@@ -216,7 +217,8 @@ void GameScript::_hideNextPlayerToReadPanel() {
 void GameScript::addRuleButton() {
   if (!ruleField) return;
   if (ruleField->text.empty()) {
-    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("alert_rule_empty"));
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("alert_rule_empty"));
     return;
   }
   addedRules.push_back(ruleField->text);
