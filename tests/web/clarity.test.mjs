@@ -131,8 +131,15 @@ async function addOwnRule(page, rule) {
   await page.waitForFunction(() => window.__seen(document.querySelector('#stage [data-object="addRulePanel"]')) === 1);
   await tap(page, 'RuleField', TOUCH);
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
-  await page.keyboard.insertText(rule);
-  await page.waitForFunction((r) => document.querySelector('#stage [data-object="RuleText"]').textContent === r, rule);
+  await page.keyboard.type(rule, {delay: 5});
+  try {
+    await page.waitForFunction((r) => document.querySelector('#stage [data-object="RuleText"]').textContent === r, rule, {timeout: 5000});
+  } catch (e) {
+    // What the field and the page held, to tell a lost tap from lost text.
+    const held = await page.evaluate(() => ({typed: document.getElementById('keyboard').value, focus: document.activeElement?.id,
+      field: document.querySelector('#stage [data-object="RuleText"]').textContent}));
+    throw new Error(`the rule field does not show "${rule}": ${JSON.stringify(held)}`);
+  }
   await page.keyboard.press('Enter');
   await tap(page, 'StoreRuleButton', TOUCH);
   await waitSeen(page, 'addRulePanel', false);
