@@ -50,6 +50,14 @@ screenshots: web
 bench: release
 	cmake --build --preset release -j$(JOBS) --target clinko_bench
 	./build/release/bench/clinko_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(MAKE) bench-serve
+
+# clinko serve under load and attack on the loopback (bench/serve_bench.mjs);
+# SERVE_BENCH_ARGS: --clinko PATH (another build to compare), --json FILE.
+SERVE_BENCH_ARGS ?=
+.PHONY: bench-serve
+bench-serve: web release
+	node bench/serve_bench.mjs $(SERVE_BENCH_ARGS)
 
 # The web app's speed in headless Chromium (docs/QUALITY.md, "Web performance").
 # BENCH_WEB_ARGS: --runs N, --json FILE, --trace FILE, --dist DIR.

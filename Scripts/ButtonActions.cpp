@@ -157,10 +157,13 @@ void ButtonActions::closeRateMe() {
 
 // ---- sharing ----
 
+// The link leads where the app can be played: the address set for the build,
+// else the one it is served from, else its store page.
 void ButtonActions::shareToTwitter() {
-  ShareToTwitterMessage(
-      std::string("Hey, I just played Clinko - the drinking game! Try it out too market://search?q=pub:") +
-      settings::appId);
+  std::string link = settings::shareUrl;
+  if (link.empty()) link = eng::device().appAddress();
+  if (link.empty()) link = std::string(settings::storeUrl) + "/store/apps/details?id=" + settings::appId;
+  ShareToTwitterMessage("Hey, I just played Clinko - the drinking game! Try it out too " + link);
 }
 
 void ButtonActions::ShareToTwitterMessage(const std::string& textToDisplay) {

@@ -1,199 +1,130 @@
 // clinko check [DATA_DIR]: validates the shipped data. Prints one line per
 // problem, naming file, category, list and index, and exits 1 if any.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
+// The content rules are in check_content.cpp, single texts in check_text.cpp.
+#include "tools/check.h"
 
-#include "platform/native/native_backend.h"
+#include <cstdio>
+#include <set>
+
+#include "Scripts/TranslationKeys.h"
+#include "Scripts/register.h"
+#include "platform/native/harness.h"
 #include "tools/commands.h"
+
+namespace check {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-// Keys the program looks up.
-const char* kKeys[] = {"card_bottle_name",
-                       "card_never_have_i_ever_name",
-                       "card_never_have_i_ever_rule",
-                       "card_rule",
-                       "card_action",
-                       "added_rules",
-                       "next_0",
-                       "next_1",
-                       "next_2",
-                       "next_3",
-                       "next_4",
-                       "next_5",
-                       "next_6",
-                       "next_7",
-                       "card_make_a_rule_example",
-                       "close_translation",
-                       "home-player",
-                       "home-add_player",
-                       "home-button",
-                       "home-button2",
-                       "card_make_a_rule",
-                       "end_game",
-                       "end_game_unlock",
-                       "end_game_button",
-                       "rate-me_title",
-                       "rate-me_desc",
-                       "rate-me_button",
-                       "rate-me_never",
-                       "best",
-                       "disclaimer",
-                       "category1",
-                       "category2",
-                       "category3",
-                       "category4",
-                       "category1_description",
-                       "category2_description",
-                       "category3_description",
-                       "category4_description",
-                       "load_error"};
-const char* kLists[] = {"Spin_the_Bottle", "Never_Have_I_Ever", "Rule", "Action"};
-
-// A game shows 60 counted cards, any of which may come from one list, and at
-// most two bottles: every list must hold more than a game can take.
-int needed(const std::string& list) { return list == "Spin_the_Bottle" ? 3 : list == "Rule" ? 122 : 61; }
-
-struct Report {
-  std::vector<std::string> problems;
-  void add(const std::string& s) { problems.push_back(s); }
-};
-
-bool readJson(const fs::path& p, json& out, Report& r) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    r.add(p.filename().string() + ": missing");
-    return false;
-  }
-  std::stringstream s;
-  s << in.rdbuf();
-  out = json::parse(s.str(), nullptr, false);
-  if (out.is_discarded()) {
-    r.add(p.filename().string() + ": not valid JSON");
-    return false;
+bool validUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (n < 0 || i + std::size_t(n) >= s.size() + (n == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= n; k++)
+      if ((static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) != 0x80) return false;
+    i += std::size_t(n) + 1;
   }
   return true;
 }
 
-std::string placeholders(const std::string& t) {
-  std::string p;
-  for (const char* x : {"xx1", "xx2", "xx3"})
-    if (t.find(x) != std::string::npos) p += x;
-  return p;
+bool looksBinary(const std::string& s) {
+  for (unsigned char c : s)
+    if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f) return true;
+  return !validUtf8(s);
 }
 
-// Checks one content file; returns its placeholders per category/list/index.
-using Shape = std::map<std::string, std::vector<std::string>>;
-std::vector<Shape> checkContent(const fs::path& p, Report& r) {
-  std::vector<Shape> shapes;
-  json doc;
-  if (!readJson(p, doc, r)) return shapes;
-  std::string file = p.filename().string();
-  if (!doc.is_array()) {
-    r.add(file + ": the top level must be a list of decks");
-    return shapes;
+// Keys and pictures named in the scene's components.
+void collect(const json& j, std::vector<std::string>& keys, std::set<std::string>& sprites) {
+  if (j.is_array()) {
+    for (auto& x : j) collect(x, keys, sprites);
+    return;
   }
-  if (doc.size() < 4) r.add(file + ": " + std::to_string(doc.size()) + " decks, at least 4 needed");
-  for (std::size_t c = 0; c < doc.size(); c++) {
-    std::string where = file + ": category " + std::to_string(c + 1);
-    Shape shape;
-    if (!doc[c].is_object()) {
-      r.add(where + ": not an object");
-      shapes.push_back(shape);
-      continue;
-    }
-    for (const char* name : kLists) {
-      std::string lw = where + ", " + name;
-      auto it = doc[c].find(name);
-      if (it == doc[c].end()) {
-        r.add(lw + ": missing");
-        continue;
-      }
-      if (!it->is_array() || it->empty()) {
-        r.add(lw + ": must be a non-empty list of strings");
-        continue;
-      }
-      if (std::string(name) == "Rule" && it->size() % 2) r.add(lw + ": odd length " + std::to_string(it->size()));
-      if (int(it->size()) < needed(name))
-        r.add(lw + ": " + std::to_string(it->size()) + " entries, a whole game needs at least " +
-              std::to_string(needed(name)));
-      std::set<std::string> seen;
-      std::vector<std::string> ph;
-      for (std::size_t i = 0; i < it->size(); i++) {
-        std::string iw = lw + ", index " + std::to_string(i);
-        if (!(*it)[i].is_string()) {
-          r.add(iw + ": not a string");
-          ph.push_back("");
-          continue;
-        }
-        std::string t = (*it)[i].get<std::string>();
-        if (t.empty()) r.add(iw + ": empty text");
-        if (!seen.insert(t).second) r.add(iw + ": duplicate text");
-        std::string p = placeholders(t);
-        bool x1 = p.find("xx1") != std::string::npos, x2 = p.find("xx2") != std::string::npos,
-             x3 = p.find("xx3") != std::string::npos;
-        if ((x2 && !x1) || (x3 && !(x1 && x2))) r.add(iw + ": placeholders out of order (" + p + ")");
-        if (std::string(name) == "Rule" && i % 2 == 1 && (*it)[i - 1].is_string()) {
-          std::string rule = placeholders((*it)[i - 1].get<std::string>());
-          for (const char* x : {"xx1", "xx2", "xx3"})
-            if (p.find(x) != std::string::npos && rule.find(x) == std::string::npos)
-              r.add(iw + ": the end text uses " + x + ", its rule does not");
-        }
-        ph.push_back(p);
-      }
-      shape[name] = ph;
-    }
-    shapes.push_back(shape);
+  if (!j.is_object()) return;
+  auto type = j.find("type");
+  if (type != j.end() && type->is_string()) {
+    const char* field = *type == "translatedLabel" ? "key" : *type == "Button" ? "label" : nullptr;
+    if (field)
+      if (auto k = j.find(field); k != j.end() && k->is_string() && !k->get<std::string>().empty())
+        keys.push_back(k->get<std::string>());
   }
-  return shapes;
+  if (auto s = j.find("sprite"); s != j.end() && s->is_string() && !s->get<std::string>().empty())
+    sprites.insert(s->get<std::string>());
+  for (auto& [k, v] : j.items())
+    if (v.is_structured()) collect(v, keys, sprites);
 }
 
-void checkParallel(const std::vector<Shape>& en, const std::vector<Shape>& fr, Report& r) {
-  for (std::size_t c = 0; c < std::min(en.size(), fr.size()); c++)
-    for (const char* name : kLists) {
-      auto a = en[c].find(name), b = fr[c].find(name);
-      if (a == en[c].end() || b == fr[c].end()) continue;
-      std::string where = "Json_ENG/Json_FR: category " + std::to_string(c + 1) + ", " + name;
-      if (a->second.size() != b->second.size()) {
-        r.add(where + ": " + std::to_string(a->second.size()) + " entries in English, " +
-              std::to_string(b->second.size()) + " in French");
-        continue;
-      }
-      for (std::size_t i = 0; i < a->second.size(); i++)
-        if (a->second[i] != b->second[i])
-          r.add(where + ", index " + std::to_string(i) + ": placeholders differ (" + a->second[i] + " / " +
-                b->second[i] + ")");
-    }
-  if (en.size() != fr.size()) r.add("Json_ENG/Json_FR: different numbers of decks");
-}
+}  // namespace
 
-void checkTranslation(const fs::path& p, Report& r) {
+void checkScene(const fs::path& dir, std::vector<std::string>& keys, Report& r) {
+  eng::FileText f = eng::readDataFile(dir / "scene.json");
+  if (!f.ok()) {
+    r.add("scene.json: " + f.error);
+    return;
+  }
   json doc;
-  if (!readJson(p, doc, r)) return;
+  if (!parseJson(f.text, "scene.json", doc, r)) return;
+  std::set<std::string> sprites;
+  collect(doc, keys, sprites);
+
+  std::error_code ec;
+  if (!fs::is_directory(dir / "pictures", ec)) {
+    r.add("pictures: missing (the scene names " + std::to_string(sprites.size()) + " pictures)");
+  } else {
+    for (auto& s : sprites) {
+      std::string shown = "pictures/" + printable(s) + ".svg";
+      eng::FileText pic = eng::readDataFile(dir / "pictures" / (s + ".svg"));
+      if (!pic.ok()) r.add(shown + ": " + pic.error + " (the scene draws it)");
+      else if (pic.text.find("<svg") == std::string::npos || looksBinary(pic.text))
+        r.add(shown + ": not an SVG picture");
+    }
+  }
+
+  // The game's own loader: unknown types, fields and values fail here.
+  registerGameTypes();
+  eng::HarnessOptions o;
+  o.dataRoot = dir;
+  eng::Harness h(o);
+  std::string err = h.load(f.text);
+  if (!err.empty()) r.add("scene.json: does not load: " + err);
+}
+
+void checkTranslation(const fs::path& dir, const std::vector<std::string>& sceneKeys, Report& r) {
+  json doc;
+  if (!readJson(dir / "translation.json", "translation.json", doc, r)) return;
   if (!doc.is_object()) {
     r.add("translation.json: the top level must be an object");
     return;
   }
+  std::vector<std::pair<std::string, std::string>> needed;  // key, who asks for it
+  for (const char* k : clinko::kCodeTranslationKeys) needed.push_back({k, "the game code"});
+  for (auto& k : sceneKeys) needed.push_back({k, "scene.json"});
   for (const char* lang : {"en", "fr"}) {
     auto it = doc.find(lang);
     if (it == doc.end() || !it->is_object()) {
       r.add(std::string("translation.json: language \"") + lang + "\" missing");
       continue;
     }
-    for (const char* key : kKeys) {
+    std::set<std::string> done;
+    for (auto& [key, who] : needed) {
+      if (!done.insert(key).second) continue;
       auto k = it->find(key);
-      if (k == it->end()) r.add(std::string("translation.json: ") + lang + ", key \"" + key + "\": missing");
-      else if (!k->is_string()) r.add(std::string("translation.json: ") + lang + ", key \"" + key + "\": not a string");
+      std::string at = std::string("translation.json: ") + lang + ", key \"" + key + "\"";
+      if (k == it->end()) r.add(at + ": missing (" + who + " uses it)");
+      else if (!k->is_string()) r.add(at + ": not a string");
+    }
+    for (auto& [key, v] : it->items()) {
+      std::string at = std::string("translation.json: ") + lang + ", key \"" + key + "\"";
+      if (!v.is_string()) {
+        if (!done.count(key)) r.add(at + ": not a string");
+        continue;
+      }
+      if (std::string(lang) == "fr") {
+        for (auto& p : frenchTypography(v.get<std::string>())) r.add(at + ": " + p);
+        if (auto p = straightApostrophe(v.get<std::string>()); !p.empty()) r.add(at + ": " + p);
+      }
     }
     const char* other = std::string(lang) == "en" ? "fr" : "en";
     auto o = doc.find(other);
@@ -204,22 +135,53 @@ void checkTranslation(const fs::path& p, Report& r) {
   }
 }
 
-}  // namespace
+void checkNotices(const fs::path& dir, Report& r) {
+  for (const char* t : {"txt_noticeEn", "txt_noticeFr", "txt_textEn", "txt_textFr"}) {
+    std::string name = std::string(t) + ".txt";
+    eng::FileText f = eng::readDataFile(dir / name);
+    if (!f.ok()) r.add(name + ": " + f.error);
+    else if (f.text.empty()) r.add(name + ": empty");
+    else if (looksBinary(f.text)) r.add(name + ": binary content, not text");
+    else if (name.find("Fr.") != std::string::npos) {
+      for (auto& p : frenchTypography(f.text)) r.add(name + ": " + p);
+      if (auto p = straightApostrophe(f.text); !p.empty()) r.add(name + ": " + p);
+    }
+  }
+}
+
+std::vector<std::string> checkData(const fs::path& dir) {
+  Report r;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    r.add(dir.string() + ": " + (fs::exists(dir, ec) ? "not a folder" : "no such data folder"));
+    return r.problems;
+  }
+  checkContentFiles(dir, r);
+  std::vector<std::string> sceneKeys;
+  checkScene(dir, sceneKeys, r);
+  checkTranslation(dir, sceneKeys, r);
+  checkNotices(dir, r);
+  return r.problems;
+}
+
+}  // namespace check
 
 int cmdCheck(int argc, char** argv) {
-  fs::path dir = argc > 1 ? fs::path(argv[1]) : eng::findDataRoot(nullptr);
-  Report r;
-  auto en = checkContent(dir / "Json_ENG.json", r);
-  auto fr = checkContent(dir / "Json_FR.json", r);
-  checkParallel(en, fr, r);
-  checkTranslation(dir / "translation.json", r);
-  for (const char* t : {"txt_noticeEn", "txt_noticeFr", "txt_textEn", "txt_textFr"})
-    if (!fs::exists(dir / (std::string(t) + ".txt"))) r.add(std::string(t) + ".txt: missing");
-  for (auto& p : r.problems) std::printf("%s\n", p.c_str());
-  if (r.problems.empty()) {
-    std::printf("data in %s: all checks passed\n", dir.string().c_str());
+  std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : eng::findDataRoot(nullptr);
+  std::string shownDir = check::printable(dir.string());
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "clinko check: %s: %s\n", shownDir.c_str(),
+                 std::filesystem::exists(dir, ec) ? "not a folder" : "no such data folder");
+    return 1;
+  }
+  auto problems = check::checkData(dir);
+  for (auto& p : problems) std::printf("%s\n", check::printable(p).c_str());
+  if (problems.empty()) {
+    std::printf("data in %s: all checks passed\n", shownDir.c_str());
     return 0;
   }
-  std::fprintf(stderr, "%zu problem(s) in %s\n", r.problems.size(), dir.string().c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "%zu problem(s) in %s\n", problems.size(), shownDir.c_str());
   return 1;
 }

@@ -4,8 +4,8 @@
 set -e
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in g++ cmake make libgtest-dev libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libqrencode-dev \
-         emscripten node-acorn esbuild chromium brotli clang libclang-rt-14-dev clang-format-14; do
+for p in g++ cmake make libgtest-dev libbenchmark-dev nlohmann-json3-dev libmicrohttpd-dev libqrencode-dev \
+         emscripten node-acorn esbuild chromium brotli nginx-light clang libclang-rt-14-dev clang-format-14; do
   have "$p" || need+=("$p")
 done
 # Node.js may come from elsewhere than Debian; only its commands matter.

@@ -24,10 +24,28 @@ const CACHE = PREFIX + VERSION;
 // copy never lands in a new version's cache.
 const HASHED = /\.[0-9a-f]{8,}\.[a-z0-9]+$/;
 
+// The hashed names that a page loads.
+function hashedNames(html) {
+  return [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]).filter((n) => HASHED.test(n));
+}
+
+// A host may upload the new sw.js before the new index.html: the page this
+// worker would then keep names files of another version, which its cache
+// lacks. Such an install fails, the old worker keeps serving the old,
+// complete version, and the browser tries again at a later visit.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
+    try {
+      await cache.addAll(FILES.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
+      const page = await (await cache.match('index.html')).text();
+      const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');
+      const named = [...new Set(hashedNames(page))].sort().join(' ');
+      if (named !== want) throw new Error(`index.html names ${named || 'no hashed file'}, this version has ${want}`);
+    } catch (e) {
+      await caches.delete(CACHE);
+      throw e;
+    }
     await self.skipWaiting();
   })());
 });

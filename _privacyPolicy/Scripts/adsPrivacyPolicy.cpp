@@ -15,12 +15,19 @@ void putResource(const eng::Ref<eng::Text>& label, const char* resource) {
 
 }  // namespace
 
-adsPrivacyPolicy::adsPrivacyPolicy() : privacyPolicyLink(std::string(settings::legalUrl) + "/legal/new/Clinko") {}
+// A host with its own legal documents sets their base address; without one
+// the notice opens the privacy page shipped with the app.
+adsPrivacyPolicy::adsPrivacyPolicy()
+    : privacyPolicyLink(*settings::legalUrl ? std::string(settings::legalUrl) + "/legal/new/Clinko" : "privacy") {}
 
 void adsPrivacyPolicy::start() {
   bool french = eng::device().isFrench();
-  privacyPolicyLink += french ? "Fr" : "En";
-  privacyPolicyLink += ".pdf";
+  if (*settings::legalUrl) {
+    privacyPolicyLink += french ? "Fr" : "En";
+    privacyPolicyLink += ".pdf";
+  } else {
+    privacyPolicyLink += french ? "-fr.html" : ".html";
+  }
 
   if (french) {
     if (auto* t = btn_yes.get()) t->text = "Continuer";

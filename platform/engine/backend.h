@@ -23,6 +23,8 @@ struct Backend {
   virtual void requestOrientation(Orientation o) = 0;
   virtual Reachability reachability() = 0;
   virtual void openUrl(const std::string& url) = 0;
+  // Where the app itself can be reached (the page's address), if anywhere.
+  virtual std::string appAddress() { return ""; }
   virtual void showAlert(const std::string& title, const std::string& message) = 0;
   virtual void vibrate(int milliseconds) { (void)milliseconds; }
   virtual void setKeepAwake(bool on) { (void)on; }

@@ -121,6 +121,7 @@ class Device {
   void setOrientation(Orientation o);
   Reachability reachability() const { return b_.reachability(); }
   void openUrl(const std::string& url) { b_.openUrl(url); }
+  std::string appAddress() const { return b_.appAddress(); }
   void alert(const std::string& title, const std::string& message) { b_.showAlert(title, message); }
   void vibrate(int ms) { b_.vibrate(ms); }
   void keepAwake(bool on) { b_.setKeepAwake(on); }

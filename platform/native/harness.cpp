@@ -1,8 +1,6 @@
 #include "harness.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace eng {
 
@@ -26,11 +24,9 @@ void Harness::fitCanvas() {
 std::string Harness::load(const std::string& sceneText) {
   std::string text = sceneText;
   if (text.empty()) {
-    std::ifstream in(backend.dataRoot / "scene.json", std::ios::binary);
-    if (!in) return "no scene.json in " + backend.dataRoot.string();
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    FileText f = readDataFile(backend.dataRoot / "scene.json");
+    if (!f.ok()) return (backend.dataRoot / "scene.json").string() + ": " + f.error;
+    text = std::move(f.text);
   }
   std::string err = engine->loadScene(text);
   fitCanvas();

@@ -23,6 +23,7 @@ class NativeBackend : public Backend {
   void requestOrientation(Orientation o) override;
   Reachability reachability() override { return reach; }
   void openUrl(const std::string& url) override { urls.push_back(url); }
+  std::string appAddress() override { return address; }
   void showAlert(const std::string& title, const std::string& message) override { alerts.push_back({title, message}); }
   void vibrate(int ms) override { vibrations.push_back(ms); }
   void setKeepAwake(bool on) override { keepAwake = on; }
@@ -59,6 +60,7 @@ class NativeBackend : public Backend {
   bool orientationLocked = false;
 
   std::vector<std::string> urls;
+  std::string address;  // where the app is served from, if anywhere
   std::vector<std::pair<std::string, std::string>> alerts;
   std::vector<int> vibrations;
   std::vector<Orientation> orientationRequests;
@@ -70,8 +72,20 @@ class NativeBackend : public Backend {
   int presents = 0;
 
  private:
+  std::string salvagePrefs(const std::string& text);
   Orientation orientation_ = Orientation::Portrait;
 };
+
+// A data file read whole. Only a regular file is read (a FIFO, a device or a
+// folder could block or never end), and at most `maxBytes` of it.
+struct FileText {
+  std::string text;
+  std::string error;  // "" when read; else why not, e.g. "missing", "a folder, not a file"
+  bool missing = false;
+  bool ok() const { return error.empty(); }
+};
+constexpr std::size_t kMaxDataFileBytes = 4u << 20;
+FileText readDataFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxDataFileBytes);
 
 // Finds the data folder: $CLINKO_DATA, else data/ next to the program or in
 // the folders above it (the build tree), else the data folder of the source tree.

@@ -79,6 +79,7 @@ Reachability WebBackend::reachability() {
 }
 
 void WebBackend::openUrl(const std::string& url) { jsCall("openUrl", url); }
+std::string WebBackend::appAddress() { return jsString("appAddress").value_or(""); }
 void WebBackend::showAlert(const std::string& title, const std::string& message) {
   jsCall("showAlert", title, message);
 }

@@ -19,6 +19,7 @@ class WebBackend : public Backend {
   void requestOrientation(Orientation o) override;
   Reachability reachability() override;
   void openUrl(const std::string& url) override;
+  std::string appAddress() override;
   void showAlert(const std::string& title, const std::string& message) override;
   void vibrate(int milliseconds) override;
   void setKeepAwake(bool on) override;

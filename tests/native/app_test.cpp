@@ -98,7 +98,7 @@ TEST(App, BottleHintTellsTheTableWhatToDo) {
     a.h->tap("StartButton");
     ASSERT_TRUE(a.h->tap("Category1Button"));
     const std::string spin = lang[0] == 'e' ? "Tap to spin" : "Touche pour faire tourner";
-    const std::string stop = lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s'arrête";
+    const std::string stop = lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s’arrête";
     EXPECT_EQ(a.h->text("BottleHint")->text, "");
     // Cards until a bottle waits for its spin.
     for (int i = 0; i < 200 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) {

@@ -799,7 +799,11 @@ TEST_F(EnginePrefs, InterruptedWriteLeavesOldOrNewAndBrokenFilesAreNotTrusted) {
     const fs::path aside = file.string() + ".broken";
     EXPECT_EQ(fs::exists(aside), c.logged);
     if (c.logged) {
-      EXPECT_FALSE(fs::exists(file));
+      // A store with a damaged line is rewritten with its good lines; any other is moved aside.
+      std::map<std::string, int> kept;
+      if (fs::exists(file)) {
+        EXPECT_TRUE(eng::Prefs::parse(slurp(file), kept));
+      }
       fs::remove(aside);
     }
     // The store keeps working and the next start reads what was written.
@@ -838,7 +842,12 @@ TEST_F(EnginePrefs, KilledWriterLeavesACompleteOldOrNewStore) {
   int last = 0;
   for (int r = 1; r <= 400; r++) {
     if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(4000)) break;
-    fs::remove(file.string() + ".tmp");
+    auto leftovers = [&] {  // temporary files of writes cut short
+      int n = 0;
+      for (auto& e : fs::directory_iterator(dir)) n += e.path() != file;
+      return n;
+    };
+    const int before = leftovers();
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -850,7 +859,7 @@ TEST_F(EnginePrefs, KilledWriterLeavesACompleteOldOrNewStore) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
     rounds++;
-    if (fs::exists(file.string() + ".tmp")) interrupted++;
+    if (leftovers() > before) interrupted++;
 
     std::map<std::string, int> values;
     ASSERT_TRUE(eng::Prefs::parse(slurp(file), values)) << "round " << r;

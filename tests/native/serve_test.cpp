@@ -1,15 +1,21 @@
 // The static web server: which paths resolve to files, and what the server
-// answers over HTTP (types, caching, precompressed twins, errors, headers).
+// answers over HTTP (types, caching, precompressed twins, revalidation,
+// errors, headers, the connection's handling).
 #include "tools/serve.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <thread>
+
+#include "tests/native/http_client.h"
 
 namespace fs = std::filesystem;
+using testhttp::Conn;
+using testhttp::fetch;
+using testhttp::request;
 
 namespace {
 
@@ -18,7 +24,11 @@ void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// A small site, a secret next to it, and symlinks that lead out to it.
+const char* const kCsp =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-abc='; object-src 'none'; base-uri 'none'";
+
+// A small site with the build's list, a secret next to it, and symlinks
+// that lead out to it.
 class Site : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,42 +42,57 @@ class Site : public ::testing::Test {
     writeFile(root / "a.wasm.br", "BR-TWIN");
     writeFile(root / "app.3fa9c2d1.js", "js");
     writeFile(root / "app.3fa9c2d1.js.gz", "GZ-JS");
+    writeFile(root / "other.12345678.js", "looks hashed, is not");
     writeFile(root / "sw.js", "sw");
     writeFile(root / "sub/b.json", "{}");
     writeFile(root / "game/index.html", "<p>game</p>");
     writeFile(root / "empty.txt", "");
+    writeFile(root / "unlisted.txt", "not of this build");
+    writeFile(root / ".env", "SECRET");
+    writeFile(root / "sub/.hidden", "SECRET");
     writeFile(base / "outside/secret.txt", "SECRET");
     fs::create_directory_symlink(base / "outside", root / "out");
     fs::create_symlink(base / "outside/secret.txt", root / "leak.txt");
     fs::create_symlink(base / "outside/secret.txt", root / "index2.html.gz");
+    fs::create_symlink(root / ".env", root / "env.txt");
     writeFile(root / "index2.html", "<p>2</p>");
   }
   void TearDown() override { fs::remove_all(base); }
 
+  void writeList() {
+    std::string list = std::string("csp ") + kCsp + "\nimmutable app.3fa9c2d1.js\n";
+    for (const char* f : {"index.html", "a.wasm", "other.12345678.js", "sw.js", "sub/b.json", "game/index.html",
+                          "empty.txt", "index2.html", "leak.txt", "env.txt", "p.html"})
+      list += std::string("file ") + f + "\n";
+    writeFile(root / kSiteListName, list);
+  }
+
   fs::path base, root;
 };
 
-// The server of a Site, listening on a free port in a thread.
+// The server of a Site with its list, listening on a free port.
 class Served : public Site {
  protected:
   void SetUp() override {
     Site::SetUp();
+    writeList();
     log = std::tmpfile();
-    srv = makeStaticServer(root, log);
-    port = srv->bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    thread = std::thread([this] { srv->listen_after_bind(); });
-    while (!srv->is_running()) std::this_thread::yield();  // so that stop() is heard
-    cli = std::make_unique<httplib::Client>("127.0.0.1", port);
-    cli->set_url_encode(false);  // send hostile paths exactly as written
-    cli->set_decompress(false);  // compare twins byte for byte
+    ServeOptions o;
+    o.dir = root;
+    o.log = log;
+    std::string error;
+    srv = StaticServer::start(o, &error);
+    ASSERT_TRUE(srv) << error;
+    port = srv->port();
   }
   void TearDown() override {
-    cli.reset();  // a kept-alive connection would hold stop() up
-    srv->stop();
-    thread.join();
+    srv.reset();
     std::fclose(log);
     Site::TearDown();
+  }
+
+  std::optional<testhttp::Response> get(const std::string& path, const std::string& headers = "") {
+    return fetch(port, "GET", path, headers);
   }
 
   std::string logText() {
@@ -79,18 +104,16 @@ class Served : public Site {
   }
 
   std::FILE* log = nullptr;
-  std::unique_ptr<httplib::Server> srv;
+  std::unique_ptr<StaticServer> srv;
   int port = 0;
-  std::thread thread;
-  std::unique_ptr<httplib::Client> cli;
 };
 
-void expectSecurityHeaders(const httplib::Result& r, const std::string& what) {
-  EXPECT_EQ(r->get_header_value("Content-Security-Policy"),
-            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'")
-      << what;
-  EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << what;
-  EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer") << what;
+void expectSecurityHeaders(const testhttp::Response& r, const std::string& what) {
+  EXPECT_EQ(r.header("content-security-policy"), kCsp) << what;
+  EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << what;
+  EXPECT_EQ(r.header("referrer-policy"), "no-referrer") << what;
+  EXPECT_EQ(r.header("vary"), "Accept-Encoding") << what;  // error pages too
+  EXPECT_FALSE(r.header("date").empty()) << what;
 }
 
 }  // namespace
@@ -104,7 +127,6 @@ TEST_F(Site, ResolveSafeFindsFilesAndFolderIndexes) {
       {"/", real / "index.html"},
       {"/index.html", real / "index.html"},
       {"/sub/b.json", real / "sub/b.json"},
-      {"/game", real / "game/index.html"},
       {"/game/", real / "game/index.html"},
       {"/app.3f%61%39c2d1.js", real / "app.3fa9c2d1.js"},  // plain letters may be encoded
   };
@@ -144,10 +166,15 @@ TEST_F(Site, ResolveSafeRefusesHostilePaths) {
            "/out/",
            "/leak.txt",
            "/out/missing",  // symlinks out of the site
+           "/.env",
+           "/sub/.hidden",
+           "/%2eenv",
+           "/env.txt",  // dotfiles, also through a symlink
            "/sub",
            "/sub/",
            "/missing",
            "/index.html/",  // no such file, and no listings
+           "/game",         // a folder without its slash is a redirect
        })
     EXPECT_FALSE(resolveSafe(root, url)) << url;
 }
@@ -164,19 +191,20 @@ TEST_F(Served, ContentTypesAndCaching) {
       {"/a.wasm", "application/wasm", "no-cache", std::string("\0asm", 4)},
       {"/sub/b.json", "application/json", "no-cache", "{}"},
       {"/app.3fa9c2d1.js", "text/javascript", "public, max-age=31536000, immutable", "js"},
+      {"/other.12345678.js", "text/javascript", "no-cache", "looks hashed, is not"},  // not on the build's list
       {"/sw.js", "text/javascript", "no-cache", "sw"},
-      {"/a.wasm.gz", "application/octet-stream", "no-cache", "GZ-TWIN"},
       {"/empty.txt", "text/plain; charset=utf-8", "no-cache", ""},
+      {"/game/", "text/html; charset=utf-8", "no-cache", "<p>game</p>"},
   };
   for (auto& c : cases) {
-    auto r = cli->Get(c.path);
+    auto r = get(c.path);
     ASSERT_TRUE(r) << c.path;
     EXPECT_EQ(r->status, 200) << c.path;
-    EXPECT_EQ(r->get_header_value("Content-Type"), c.type) << c.path;
-    EXPECT_EQ(r->get_header_value("Cache-Control"), c.cache) << c.path;
+    EXPECT_EQ(r->header("content-type"), c.type) << c.path;
+    EXPECT_EQ(r->header("cache-control"), c.cache) << c.path;
     EXPECT_EQ(r->body, c.body) << c.path;
-    EXPECT_FALSE(r->has_header("Content-Encoding")) << c.path;
-    expectSecurityHeaders(r, c.path);
+    EXPECT_FALSE(r->has("content-encoding")) << c.path;
+    expectSecurityHeaders(*r, c.path);
   }
 }
 
@@ -190,24 +218,26 @@ TEST_F(Served, PrecompressedTwins) {
       {"/a.wasm", "gzip, deflate, br", "br", "BR-TWIN"},
       {"/a.wasm", "gzip", "gzip", "GZ-TWIN"},
       {"/a.wasm", "br;q=0, gzip;q=0.5", "gzip", "GZ-TWIN"},
+      {"/a.wasm", "BR; Q=0.000, gzip", "gzip", "GZ-TWIN"},
+      {"/a.wasm", "br;q=0, gzip;q=0", "", std::string("\0asm", 4)},
       {"/a.wasm", "identity", "", std::string("\0asm", 4)},
       {"/app.3fa9c2d1.js", "br, gzip", "gzip", "GZ-JS"},  // no .br twin
       {"/index2.html", "gzip", "", "<p>2</p>"},           // the twin is a symlink out
   };
   for (auto& c : cases) {
     std::string what = std::string(c.path) + " with " + c.acceptEncoding;
-    auto r = cli->Get(c.path, {{"Accept-Encoding", c.acceptEncoding}});
+    auto r = get(c.path, std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n");
     ASSERT_TRUE(r) << what;
     EXPECT_EQ(r->status, 200) << what;
-    EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << what;
+    EXPECT_EQ(r->header("content-encoding"), c.encoding) << what;
     EXPECT_EQ(r->body, c.body) << what;
-    EXPECT_EQ(r->get_header_value("Vary"), "Accept-Encoding") << what;
+    EXPECT_EQ(r->header("vary"), "Accept-Encoding") << what;
   }
   // The type and the caching are those of the file, not of the twin.
-  auto r = cli->Get("/app.3fa9c2d1.js", {{"Accept-Encoding", "gzip"}});
+  auto r = get("/app.3fa9c2d1.js", "Accept-Encoding: gzip\r\n");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->get_header_value("Content-Type"), "text/javascript");
-  EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(r->header("content-type"), "text/javascript");
+  EXPECT_EQ(r->header("cache-control"), "public, max-age=31536000, immutable");
 }
 
 TEST_F(Served, RefusedRequests) {
@@ -219,6 +249,12 @@ TEST_F(Served, RefusedRequests) {
       {"GET", "/missing.html", 404},
       {"GET", "/sub/", 404},  // no listing
       {"GET", "/sub", 404},
+      {"GET", "/unlisted.txt", 404},  // not a file of the build
+      {"GET", "/a.wasm.gz", 404},     // twins go out as their file's answer only
+      {"GET", "/.env", 404},
+      {"GET", "/sub/.hidden", 404},
+      {"GET", "/env.txt", 404},
+      {"GET", "/.clinko-files", 404},  // the list itself
       {"GET", "/../outside/secret.txt", 400},
       {"GET", "/%2e%2e/outside/secret.txt", 400},
       {"GET", "/..%2foutside/secret.txt", 400},
@@ -233,95 +269,197 @@ TEST_F(Served, RefusedRequests) {
       {"PUT", "/index.html", 405},
       {"DELETE", "/index.html", 405},
       {"OPTIONS", "/index.html", 405},
+      {"BREW", "/index.html", 501},
+      {"GET", "/game", 301},
   };
   for (auto& c : cases) {
     std::string what = std::string(c.method) + " " + c.path;
-    httplib::Request req;
-    req.method = c.method;
-    req.path = c.path;
-    if (req.method == "POST" || req.method == "PUT") req.body = "x=1";
-    auto r = cli->send(req);
+    std::string m = c.method;
+    auto r = fetch(port, m, c.path, m == "POST" || m == "PUT" ? "Content-Length: 3\r\n\r\nx=1" : "");
     ASSERT_TRUE(r) << what;
     EXPECT_EQ(r->status, c.status) << what;
     EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << what;
-    EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8") << what;
-    if (req.method != "HEAD") {
+    EXPECT_EQ(r->header("content-type"), "text/plain; charset=utf-8") << what;
+    EXPECT_EQ(r->header("cache-control"), "no-cache") << what;
+    if (m != "HEAD") {
       EXPECT_EQ(r->body.substr(0, 3), std::to_string(c.status)) << what;
     }
-    if (c.status == 405) {
-      EXPECT_EQ(r->get_header_value("Allow"), "GET, HEAD") << what;
-    }
-    expectSecurityHeaders(r, what);
+    EXPECT_EQ(r->header("allow"), c.status == 405 ? "GET, HEAD" : "") << what;
+    EXPECT_EQ(r->header("location"), c.status == 301 ? "/game/" : "") << what;
+    expectSecurityHeaders(*r, what);
   }
 }
 
 TEST_F(Served, HeadMatchesGetWithoutBody) {
   for (const char* path : {"/a.wasm", "/sub/b.json", "/missing"}) {
-    auto get = cli->Get(path);
-    auto head = cli->Head(path);
-    ASSERT_TRUE(get && head) << path;
-    EXPECT_EQ(head->status, get->status) << path;
-    EXPECT_TRUE(head->body.empty()) << path;
-    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size())) << path;
-    EXPECT_EQ(head->get_header_value("Content-Type"), get->get_header_value("Content-Type")) << path;
+    auto g = fetch(port, "GET", path);
+    auto h = fetch(port, "HEAD", path);
+    ASSERT_TRUE(g && h) << path;
+    EXPECT_EQ(h->status, g->status) << path;
+    EXPECT_EQ(h->header("content-length"), std::to_string(g->body.size())) << path;
+    EXPECT_EQ(h->header("content-type"), g->header("content-type")) << path;
+    EXPECT_EQ(h->header("etag"), g->header("etag")) << path;
   }
 }
 
 TEST_F(Served, RangesAreFittedToTheFile) {
   struct Case {
-    const char* path;
     const char* range;
     int status;
     const char* body;
     const char* contentRange;
   } cases[] = {
-      {"/index.html", "bytes=0-3", 206, "<h1>", "bytes 0-3/11"},
-      {"/index.html", "bytes=5-", 206, "i</h1>", "bytes 5-10/11"},
-      {"/index.html", "bytes=5-100", 206, "i</h1>", "bytes 5-10/11"},
-      {"/index.html", "bytes=-4", 206, "/h1>", "bytes 7-10/11"},
-      {"/index.html", "bytes=-100", 206, "<h1>hi</h1>", "bytes 0-10/11"},
-      {"/index.html", "bytes=11-20", 416, "416 Range Not Satisfiable\n", "bytes */11"},
-      {"/index.html", "bytes=0-1,4-5", 200, "<h1>hi</h1>", ""},  // several: the whole file
-      {"/missing", "bytes=0-1", 404, "404 Not Found\n", ""},     // error pages are whole
+      {"bytes=0-3", 206, "<h1>", "bytes 0-3/11"},
+      {"bytes=5-", 206, "i</h1>", "bytes 5-10/11"},
+      {"bytes=5-100", 206, "i</h1>", "bytes 5-10/11"},
+      {"bytes=-4", 206, "/h1>", "bytes 7-10/11"},
+      {"bytes=-100", 206, "<h1>hi</h1>", "bytes 0-10/11"},
+      {"bytes=11-20", 416, "416 Range Not Satisfiable\n", "bytes */11"},
+      {"bytes=0-1,4-5", 200, "<h1>hi</h1>", ""},  // several: the whole file
+      {"bytes=4-2", 200, "<h1>hi</h1>", ""},      // malformed: ignored
   };
   for (auto& c : cases) {
-    std::string what = std::string(c.path) + " " + c.range;
-    auto r = cli->Get(c.path, {{"Range", c.range}});
-    ASSERT_TRUE(r) << what;
-    EXPECT_EQ(r->status, c.status) << what;
-    EXPECT_EQ(r->body, c.body) << what;
-    EXPECT_EQ(r->get_header_value("Content-Range"), c.contentRange) << what;
+    auto r = get("/index.html", std::string("Range: ") + c.range + "\r\n");
+    ASSERT_TRUE(r) << c.range;
+    EXPECT_EQ(r->status, c.status) << c.range;
+    EXPECT_EQ(r->body, c.body) << c.range;
+    EXPECT_EQ(r->header("content-range"), c.contentRange) << c.range;
+  }
+  auto missing = get("/missing", "Range: bytes=0-1\r\n");  // error pages are whole
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->body, "404 Not Found\n");
+  // A range of another version of the file gets the whole new one.
+  auto stale = get("/index.html", "Range: bytes=0-3\r\nIf-Range: \"old\"\r\n");
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->status, 200);
+}
+
+// A `no-cache` file is checked again at every use: it must cost a 304, not
+// the whole file, while it has not changed.
+TEST_F(Served, RevalidationAnswersNotModified) {
+  auto first = get("/a.wasm");
+  ASSERT_TRUE(first);
+  std::string etag = first->header("etag"), lastModified = first->header("last-modified");
+  ASSERT_FALSE(etag.empty());
+  ASSERT_EQ(lastModified.size(), 29u) << lastModified;  // "Thu, 24 Dec 2026 12:00:00 GMT"
+  auto br = get("/a.wasm", "Accept-Encoding: br\r\n");
+  ASSERT_TRUE(br);
+  EXPECT_NE(br->header("etag"), etag) << "each twin is a representation of its own";
+
+  struct Case {
+    std::string headers;
+    int status;
+  } cases[] = {
+      {"If-None-Match: " + etag + "\r\n", 304},
+      {"If-None-Match: \"other\", W/" + etag + "\r\n", 304},
+      {"If-None-Match: *\r\n", 304},
+      {"If-None-Match: \"other\"\r\n", 200},
+      {"If-None-Match: " + br->header("etag") + "\r\n", 200},  // the plain file was asked for
+      {"If-None-Match: " + br->header("etag") + "\r\nAccept-Encoding: br\r\n", 304},
+      {"If-Modified-Since: " + lastModified + "\r\n", 304},
+      {"If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 200},
+      {"If-Modified-Since: yesterday\r\n", 200},
+      {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + lastModified + "\r\n", 200},  // the tag decides
+  };
+  for (auto& c : cases) {
+    auto r = get("/a.wasm", c.headers);
+    ASSERT_TRUE(r) << c.headers;
+    EXPECT_EQ(r->status, c.status) << c.headers;
+    if (c.status == 304) {
+      EXPECT_EQ(r->body, "") << c.headers;
+      EXPECT_FALSE(r->header("etag").empty()) << c.headers;
+      EXPECT_EQ(r->header("cache-control"), "no-cache") << c.headers;
+    }
+  }
+
+  // A new version of the file is a new tag.
+  writeFile(root / "a.wasm", "new bytes");
+  auto after = get("/a.wasm", "If-None-Match: " + etag + "\r\n");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+  EXPECT_EQ(after->body, "new bytes");
+}
+
+TEST_F(Served, ConnectionsKeepStepWithTheirRequests) {
+  // Pipelined requests are all answered, in order.
+  Conn c(port);
+  ASSERT_TRUE(c.send(request("GET", "/sub/b.json") + request("HEAD", "/a.wasm") + request("GET", "/missing") +
+                     request("GET", "/sw.js")));
+  int want[] = {200, 200, 404, 200};
+  for (int i = 0; i < 4; ++i) {
+    auto r = c.read(i == 1);
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, want[i]) << i;
+  }
+
+  // A refused body is read and dropped, so the next request is understood.
+  Conn post(port);
+  ASSERT_TRUE(post.send(request("POST", "/index.html", "Content-Length: 10000\r\n") + std::string(10000, 'x') +
+                        request("GET", "/sub/b.json")));
+  EXPECT_EQ(post.read()->status, 405);
+  auto next = post.read();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, "{}");
+
+  // After a request it could not make sense of, the server closes (a
+  // request line that is not one may get no answer at all).
+  struct Bad {
+    std::string request;
+    int status;  // 0: any answer or none
+  } bads[] = {
+      {request("GET", "/%2e%2e/x"), 400},
+      {request("POST", "/", "Content-Length: 99999999\r\n"), 413},
+      {"GARBAGE\r\n\r\n", 0},
+  };
+  for (auto& bad : bads) {
+    Conn b(port);
+    ASSERT_TRUE(b.send(bad.request + request("GET", "/sub/b.json")));
+    auto r = b.read();
+    if (bad.status) {
+      ASSERT_TRUE(r) << bad.request;
+      EXPECT_EQ(r->status, bad.status) << bad.request;
+    }
+    EXPECT_TRUE(b.closedWithin(2000)) << bad.request;
   }
 }
 
 TEST_F(Served, BusyPortIsNotShared) {
-  // httplib's default socket options would let a second server bind the same
-  // port and take half of its requests.
-  auto other = makeStaticServer(root, nullptr);
-  EXPECT_FALSE(other->bind_to_port("127.0.0.1", port));
-}
-
-TEST_F(Served, RefusedBodyDoesNotDerailTheConnection) {
-  // A POST's body is read and dropped, so the next request on the same
-  // connection is understood.
-  cli->set_keep_alive(true);
-  auto post = cli->Post("/index.html", std::string(10000, 'x'), "text/plain");
-  ASSERT_TRUE(post);
-  EXPECT_EQ(post->status, 405);
-  auto get = cli->Get("/sub/b.json");
-  ASSERT_TRUE(get);
-  EXPECT_EQ(get->status, 200);
-  EXPECT_EQ(get->body, "{}");
+  ServeOptions o;
+  o.dir = root;
+  o.port = port;
+  o.log = nullptr;
+  EXPECT_FALSE(StaticServer::start(o));
 }
 
 TEST_F(Served, LogsOneLinePerRequestWithoutQueryOrHeaders) {
-  ASSERT_TRUE(cli->Get("/a.wasm?token=abc", {{"Authorization", "Bearer hidden"}}));
-  ASSERT_TRUE(cli->Get("/missing"));
-  ASSERT_TRUE(cli->Post("/", "x", "text/plain"));
-  srv->stop();  // the logger runs after the answer is sent
-  thread.join();
-  thread = std::thread([] {});
+  ASSERT_TRUE(get("/a.wasm?token=abc", "Authorization: Bearer hidden\r\n"));
+  ASSERT_TRUE(get("/missing"));
+  ASSERT_TRUE(fetch(port, "POST", "/", "Content-Length: 1\r\n\r\nx"));
+  srv->stop();
   EXPECT_EQ(logText(), "GET /a.wasm 200\nGET /missing 404\nPOST / 405\n");
+}
+
+// Without the build's list (a folder of one's own), every file but dotfiles
+// is served, and none is kept for good.
+TEST_F(Site, AFolderWithoutTheBuildsList) {
+  ServeOptions o;
+  o.dir = root;
+  o.log = nullptr;
+  auto srv = StaticServer::start(o);
+  ASSERT_TRUE(srv);
+  auto js = fetch(srv->port(), "GET", "/app.3fa9c2d1.js");
+  ASSERT_TRUE(js);
+  EXPECT_EQ(js->header("cache-control"), "no-cache");
+  EXPECT_EQ(js->header("content-security-policy"),
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'");
+  EXPECT_EQ(fetch(srv->port(), "GET", "/unlisted.txt")->status, 200);
+  EXPECT_EQ(fetch(srv->port(), "GET", "/a.wasm.gz")->header("content-type"), "application/octet-stream");
+  EXPECT_EQ(fetch(srv->port(), "GET", "/.env")->status, 404);
+  // A build made while serving is picked up.
+  writeList();
+  EXPECT_EQ(fetch(srv->port(), "GET", "/unlisted.txt")->status, 404);
+  EXPECT_EQ(fetch(srv->port(), "GET", "/app.3fa9c2d1.js")->header("cache-control"),
+            "public, max-age=31536000, immutable");
 }
 
 // What a page names in its head, as a Link header; names that are not
@@ -352,12 +490,12 @@ x"><link rel=preload href="d d.js" as=script><link rel=preload href="e.js"><link
 
 TEST_F(Served, PagesNameWhatToPreload) {
   writeFile(root / "p.html", R"(<head><link rel="preload" href="a.wasm" as="fetch" crossorigin></head>)");
-  auto r = cli->Get("/p.html");
+  auto r = get("/p.html");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->get_header_value("Link"), "<a.wasm>; rel=preload; as=fetch; crossorigin");
-  auto other = cli->Get("/sub/b.json");
+  EXPECT_EQ(r->header("link"), "<a.wasm>; rel=preload; as=fetch; crossorigin");
+  auto other = get("/sub/b.json");
   ASSERT_TRUE(other);
-  EXPECT_FALSE(other->has_header("Link"));
+  EXPECT_FALSE(other->has("link"));
 }
 
 TEST(DrawQr, HalfBlocksWithQuietZone) {

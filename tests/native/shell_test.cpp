@@ -782,18 +782,31 @@ TEST(ShellShare, OpensTheWebIntentByteForByte) {
   std::string appId = settings::appId;
   ASSERT_EQ(appId.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789._"), std::string::npos)
       << "the expected address below assumes an identifier that needs no escaping";
-  for (auto [language, code] : {std::pair{"en-US", "en"}, {"fr-FR", "fr"}, {"de-DE", "en"}}) {
-    SCOPED_TRACE(language);
-    App app(Launch::lang(language));
+  ASSERT_STREQ(settings::shareUrl, "") << "the cases below are those of the default build";
+  ASSERT_STREQ(settings::storeUrl, "https://play.google.com");
+  // The link is the address the app is served from; without one, its store page.
+  struct Case {
+    const char* language;
+    const char* code;
+    const char* address;
+    std::string link;
+  } cases[] = {
+      {"en-US", "en", "http://192.168.1.20:8080/", "http%3a%2f%2f192.168.1.20%3a8080%2f"},
+      {"fr-FR", "fr", "https://clinko.example.org/play/", "https%3a%2f%2fclinko.example.org%2fplay%2f"},
+      {"de-DE", "en", "", "https%3a%2f%2fplay.google.com%2fstore%2fapps%2fdetails%3fid%3d" + appId},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    App app(Launch::lang(c.language));
     auto& h = app.harness();
+    h.backend.address = c.address;
     app.answerNotice();
     ASSERT_TRUE(h.tap("ShareButton"));
     ASSERT_EQ(h.backend.urls.size(), 1u);
-    EXPECT_EQ(h.backend.urls[0],
-              std::string(settings::twitterUrl) +
-                  "/intent/tweet?text=Hey%2c+I+just+played+Clinko+-+the+drinking+game%21+Try+it+out+too+"
-                  "market%3a%2f%2fsearch%3fq%3dpub%3a" +
-                  appId + "&lang=" + code);
+    EXPECT_EQ(h.backend.urls[0], std::string(settings::twitterUrl) +
+                                     "/intent/tweet?text=Hey%2c+I+just+played+Clinko+-+the+drinking+game%21+Try+it+out+"
+                                     "too+" +
+                                     c.link + "&lang=" + c.code);
   }
 }
 
@@ -823,13 +836,15 @@ TEST(ShellNotice, TextsAndLinkInTheDeviceLanguage) {
     const char* no;
     const char* link;
   };
+  // Without a host's own legal documents (the default build), the app's privacy page.
+  ASSERT_STREQ(settings::legalUrl, "");
   const Case cases[] = {
       {"en-US", "We respect your privacy.", "This app asks a consent service before anything else.", "Accept", "Refuse",
-       "/legal/new/ClinkoEn.pdf"},
+       "privacy.html"},
       {"fr-CA", "Nous respectons ta vie privée.", "Cette appli demande d'abord ton accord.", "Continuer", "Non",
-       "/legal/new/ClinkoFr.pdf"},
+       "privacy-fr.html"},
       {"es-ES", "We respect your privacy.", "This app asks a consent service before anything else.", "Accept", "Refuse",
-       "/legal/new/ClinkoEn.pdf"},
+       "privacy.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -849,7 +864,7 @@ TEST(ShellNotice, TextsAndLinkInTheDeviceLanguage) {
       h.backend.reach = reach;
       ASSERT_TRUE(h.tap("PolicyLink"));
     }
-    EXPECT_EQ(h.backend.urls, std::vector<std::string>(2, std::string(settings::legalUrl) + c.link));
+    EXPECT_EQ(h.backend.urls, std::vector<std::string>(2, c.link));
     EXPECT_TRUE(h.find("Notice"));
   }
 }

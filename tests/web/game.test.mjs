@@ -217,7 +217,7 @@ for (const run of RUNS) {
       assert.ok(seen.ownRule >= 1, 'the own rule came up as a card');
       const titles = new Set(CARD_TITLES.map((k) => t[k]).concat(['']));  // a rule's end card has no title
       for (const title of seen.titles) assert.ok(titles.has(title), `card title "${title}" is in ${run.lang}`);
-      if (run.lang === 'fr') assert.ok(seen.titles.has("Je n'ai jamais"), 'a never-have-I-ever card came up');
+      if (run.lang === 'fr') assert.ok(seen.titles.has("Je n’ai jamais"), 'a never-have-I-ever card came up');
 
       // The end: portrait again, the three other decks on offer.
       assert.equal(await object(page, 'EndTitle').textContent(), t.end_game);

@@ -10,6 +10,7 @@ import {test} from 'node:test';
 import zlib from 'node:zlib';
 
 import {DIST, object, openApp, shownOpacity, startServer, tap, waitForStart, webSuite} from './helpers.mjs';
+import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();
 
@@ -106,9 +107,12 @@ test('the page loads hashed files of the build, and each twin holds its file com
   }
 });
 
-test('after one visit the game starts and plays with the network off', async () => {
+// The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
+const SERVERS = [['clinko serve', startServer], ['nginx', startNginx]];
+
+for (const [kind, start] of SERVERS) test(`${kind}: after one visit the game starts and plays with the network off`, async () => {
   // A server of this test's own, which goes away with the network.
-  const server = await startServer();
+  const server = await start();
   const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
   try {
     const page = await context.newPage();
@@ -154,10 +158,10 @@ test('after one visit the game starts and plays with the network off', async () 
   }
 });
 
-test('a new build replaces the cache of the old one when its worker activates', async () => {
+for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cache of the old one when its worker activates`, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-pwa-'));
   fs.cpSync(DIST, dir, {recursive: true});
-  const server = await startServer(dir);
+  const server = await start(dir);
   const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
   try {
     const page = await context.newPage();
@@ -191,6 +195,81 @@ test('a new build replaces the cache of the old one when its worker activates', 
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
+  } finally {
+    await context.close();
+    await server.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+});
+
+// Until the registration has no worker installing or waiting; the names of
+// the origin's caches then.
+function settledCaches(page) {
+  return page.evaluate(async () => {
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const reg = await navigator.serviceWorker.getRegistration();
+    const found = new Promise((r) => reg.addEventListener('updatefound', r, {once: true}));
+    await reg.update().catch(() => {});
+    await Promise.race([found, sleep(2000)]);
+    const worker = reg.installing || reg.waiting;
+    if (worker) {
+      await Promise.race([sleep(10000), new Promise((r) => {
+        const check = () => (worker.state === 'redundant' || worker.state === 'activated') && r();
+        worker.addEventListener('statechange', check);
+        check();
+      })]);
+    }
+    return (await caches.keys()).sort();
+  });
+}
+
+// A host that uploads the new sw.js and hashed files first, and index.html
+// only after a visit: the new worker must not keep the old page, which names
+// files its cache lacks; the old version goes on working, offline too, until
+// the new page is there.
+for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installed with the page of another version`, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-pwa-'));
+  fs.cpSync(DIST, dir, {recursive: true});
+  const server = await start(dir);
+  const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitForStart(page);
+    const old = workerBuild(dir);
+    assert.deepEqual(await whenControlled(page), ['clinko-' + old.version]);
+
+    // The next build: its bridge under a new name, its own sw.js and page.
+    const bridge = old.files.find((f) => /^bridge\.[0-9a-f]{8}\.js$/.test(f));
+    const newBridge = 'bridge.0000beef.js';
+    const next = old.version.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+    const read = (f) => fs.readFileSync(path.join(dir, f), 'utf8');
+    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replace(bridge, newBridge);
+    const newPage = read('index.html').replace(bridge, newBridge);
+    const upload = (f, text) => {
+      fs.writeFileSync(path.join(dir, f), text);
+      for (const twin of ['.gz', '.br']) fs.rmSync(path.join(dir, f + twin), {force: true});
+    };
+
+    // Hashed files and sw.js first, then a visit.
+    fs.copyFileSync(path.join(dir, bridge), path.join(dir, newBridge));
+    upload('.clinko-files', read('.clinko-files') + `immutable ${newBridge}\n`);
+    upload('sw.js', newSw);
+    assert.deepEqual(await settledCaches(page), ['clinko-' + old.version], 'the new worker is not installed');
+    await context.setOffline(true);
+    await page.reload();
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null, 'the old version runs offline');
+    await context.setOffline(false);
+
+    // Then index.html: the next visit installs the new version, whole.
+    upload('index.html', newPage);
+    assert.deepEqual(await settledCaches(page), ['clinko-' + next]);
+    await context.setOffline(true);
+    await page.reload();
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
+    assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newBridge));
   } finally {
     await context.close();
     await server.close();

@@ -125,9 +125,23 @@ export function openUrl(url) {
   } catch (e) {
     return;
   }
-  if (u.protocol === 'https:' || u.protocol === 'http:' || u.protocol === 'mailto:') {
-    window.open(u.href, '_blank', 'noopener');
+  if (u.protocol !== 'https:' && u.protocol !== 'http:' && u.protocol !== 'mailto:') return;
+  const open = () => window.open(u.href, '_blank', 'noopener');
+  // A post to share goes to the system's share sheet where there is one,
+  // with the same text; the web page to write it is the fallback.
+  const text = u.pathname.endsWith('/intent/tweet') && u.searchParams.get('text');
+  if (text && typeof navigator.share === 'function') {
+    navigator.share({text}).catch((e) => {
+      if (e && e.name !== 'AbortError') open();  // closed by the player: nothing more
+    });
+    return;
   }
+  open();
+}
+
+// The app's own address: the page's folder, without its query.
+export function appAddress() {
+  return location.origin + location.pathname.replace(/[^/]*$/, '');
 }
 
 export function vibrate(ms) {

@@ -22,7 +22,7 @@
 import {app, language, params, showFatal} from './core.js';
 import {loadText} from './data.js';
 import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log, online,
-        openUrl, setKeepAwake, vibrate} from './device.js';
+        openUrl, appAddress, setKeepAwake, vibrate} from './device.js';
 import {showAlert} from './alert.js';
 import {frameCount} from './frames.js';
 import './input.js';
@@ -40,6 +40,7 @@ const bridge = {
   requestOrientation,
   online,
   openUrl,
+  appAddress,
   showAlert,
   vibrate,
   setKeepAwake,

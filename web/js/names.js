@@ -14,6 +14,7 @@ export const BRIDGE = [
   'requestOrientation',
   'online',
   'openUrl',
+  'appAddress',
   'showAlert',
   'vibrate',
   'setKeepAwake',
