@@ -126,3 +126,24 @@ TEST(RosterRows, LabelsNameThePlayerOrTheRowNumber) {
   // A name that looks like a placeholder is written as typed.
   EXPECT_EQ(rowLabel("Retirer {name}", "{n}", 4, true), "Retirer {n}");
 }
+
+TEST(RulesInForce, AStoredRuleLeavesTheFieldEmptyWhileTheKeyboardIsStillUp) {
+  // The page counts a keyboard as open for a frame after it closed; the
+  // stored rule must not come back into the field in that frame.
+  Game g;
+  g.players({"Ana", "Ben"});
+  g.gs->StartTheGame();
+  g.gs->ruleField->onPress();
+  g.h->type("No phones");
+  g.h->frames(1);
+  ASSERT_EQ(g.gs->ruleField->text, "No phones");
+  g.gs->addRuleButton();
+  g.h->frames(2);
+  EXPECT_EQ(g.gs->ruleField->text, "");
+  EXPECT_EQ(g.gs->addedRules, (std::vector<std::string>{"No phones"}));
+  // Opened again, the field starts empty and follows the keyboard as before.
+  g.gs->ruleField->onPress();
+  g.h->type("Left hand only");
+  g.h->frames(1);
+  EXPECT_EQ(g.gs->ruleField->text, "Left hand only");
+}
