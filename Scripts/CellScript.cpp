@@ -47,7 +47,8 @@ void CellScript::update() {
 
 bool CellScript::addRow() {
   if (objects.size() > kMaxRows - 1) {
-    eng::device().alert("Sorry!", "Can be maximum 10 players");
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("alert_max_players"));
     return false;
   }
   auto* templ = cell.get();
@@ -145,6 +146,11 @@ void CellScript::StartButton() {
     g->playersName = std::move(names);
     g->playersCount = int(objects.size());
   }
+}
+
+eng::ObjectRef CellScript::rowBeingEdited() const {
+  if (!keyboard || !eng::device().keyboardVisible() || !eng::device().keyboardIsCurrent(*keyboard)) return {};
+  return editableCell;
 }
 
 void CellScript::DoSomething() {

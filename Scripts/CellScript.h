@@ -29,6 +29,9 @@ class CellScript : public eng::Component {
   void removePlayer();
   void StartButton();
 
+  // The row that the keyboard is typing into now, or none.
+  eng::ObjectRef rowBeingEdited() const;
+
  private:
   eng::ObjectRef lastPressedButton;
   std::optional<int> keyboard;  // the keyboard the roster opened last

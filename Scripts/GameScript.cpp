@@ -107,7 +107,8 @@ void GameScript::StartTheGame() {
     }
     if (titleIcon) titleIcon->alpha = saved.icon;
     eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
-    eng::device().alert("Sorry!", ReturnJSON::getTranslationForKey("load_error"));
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("load_error"));
     return;
   }
   decks_ = decks;
@@ -118,6 +119,7 @@ void GameScript::StartTheGame() {
   addedRules.clear();
   stopRuleArray.clear();
   while (int(stopRuleArray.size()) < 2 * playersCount) stopRuleArray.push_back("");
+  rulesInForce.reset(stopRuleArray.size());
   BottleTurn = 0;
   restSerial_++;  // steps of an earlier game's bottle no longer act
   redraws = 0;
@@ -250,10 +252,12 @@ void GameScript::_hideNextPlayerToReadPanel() {
 void GameScript::addRuleButton() {
   if (!ruleField) return;
   if (ruleField->text.empty()) {
-    eng::device().alert("Sorry!", "The rule cannot be empty.");
+    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                        ReturnJSON::getTranslationForKey("alert_rule_empty"));
     return;
   }
   addedRules.push_back(ruleField->text);
+  rulesInForce.ownRuleAdded(ruleField->text);
   ruleField->text = "";
   if (auto* panel = gameObject().findChild("addRulePanel"))
     if (auto* g = panel->get<eng::PanelGroup>()) {

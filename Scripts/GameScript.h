@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Scripts/GameCategory.h"
+#include "Scripts/RulesInForce.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/widgets.h"
 
@@ -43,6 +44,7 @@ class GameScript : public eng::Component {
   std::vector<std::string> rounds;
   int BottleTurn = 0;
   int numberofActions = 0;
+  RulesInForce rulesInForce;  // what the rules-in-force list shows
 
   // What the last completed draw showed, for the tools and tests.
   struct Card {

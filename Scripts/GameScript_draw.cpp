@@ -2,6 +2,7 @@
 // show the next card, with a redraw whenever a card is given up.
 #include <algorithm>
 
+#include "Scripts/FrenchNames.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
@@ -21,22 +22,6 @@ constexpr int kMaxAttempts = 100000;
 bool isAction(int code) { return code >= 4 && code <= 10; }
 
 bool contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
-
-// Replaces every occurrence in one pass, so a name that itself holds the
-// placeholder is not replaced again.
-std::string replaceAll(const std::string& s, const std::string& what, const std::string& with) {
-  std::string out;
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t hit = s.find(what, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos);
-    out += with;
-    pos = hit + what.size();
-  }
-  out.append(s, pos, std::string::npos);
-  return out;
-}
 
 // The card face writes through this, so a scene without one of the labels
 // still plays.
@@ -125,6 +110,7 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
     setText(descriptionText, front);
     setText(subdescriptionText, "");
     stopRuleArray[0] = "";
+    rulesInForce.stopCardShown();
     lastCard = {0, -1, front, ""};
     cardsShown++;
     return Outcome::Shown;
@@ -228,11 +214,12 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
     return Outcome::Redraw;
   };
   std::string ownText = cardText;
+  const bool french = ReturnJSON::currentLanguage() == "fr";
   if (contains(cardText, "xx1")) {
     if (m < 1) return giveUp();
     int p1 = eng::random(0, m);
-    cardText = replaceAll(cardText, "xx1", playersName[std::size_t(p1)]);
-    if (contains(endText, "xx1")) endText = replaceAll(endText, "xx1", playersName[std::size_t(p1)]);
+    cardText = fillName(cardText, "xx1", playersName[std::size_t(p1)], french);
+    if (contains(endText, "xx1")) endText = fillName(endText, "xx1", playersName[std::size_t(p1)], french);
     if (contains(cardText, "xx2")) {
       if (m < 2) {
         cardText = ownText;
@@ -240,8 +227,8 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
       }
       int p2 = p1;
       while (p2 == p1) p2 = eng::random(0, m);
-      cardText = replaceAll(cardText, "xx2", playersName[std::size_t(p2)]);
-      if (contains(endText, "xx2")) endText = replaceAll(endText, "xx2", playersName[std::size_t(p2)]);
+      cardText = fillName(cardText, "xx2", playersName[std::size_t(p2)], french);
+      if (contains(endText, "xx2")) endText = fillName(endText, "xx2", playersName[std::size_t(p2)], french);
       if (contains(cardText, "xx3")) {
         if (m < 3) {
           cardText = ownText;
@@ -249,8 +236,8 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
         }
         int p3 = p1;
         while (p3 == p1 || p3 == p2) p3 = eng::random(0, m);
-        cardText = replaceAll(cardText, "xx3", playersName[std::size_t(p3)]);
-        if (contains(endText, "xx3")) endText = replaceAll(endText, "xx3", playersName[std::size_t(p3)]);
+        cardText = fillName(cardText, "xx3", playersName[std::size_t(p3)], french);
+        if (contains(endText, "xx3")) endText = fillName(endText, "xx3", playersName[std::size_t(p3)], french);
       }
     }
   }
@@ -259,6 +246,7 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
   setText(descriptionText, cardText);
 
   // 12. Queue and cooldown.
+  rulesInForce.cardDrawn(!stopRuleArray.empty(), code == 3 ? cardText : "", code == 11, cardText);
   if (!stopRuleArray.empty()) stopRuleArray.erase(stopRuleArray.begin());
   BottleTurn--;
   stopRuleArray.push_back(endText);

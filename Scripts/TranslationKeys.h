@@ -21,6 +21,13 @@ inline constexpr const char* kCodeTranslationKeys[] = {
     "category3_description", "category4_description",
     // end of game and rating
     "end_game", "end_game_unlock", "end_game_button", "rate-me_title", "rate-me_desc", "rate-me_button",
-    "rate-me_never"};
+    "rate-me_never",
+    // alerts
+    "alert_sorry", "alert_rule_empty", "alert_max_players",
+    // the rules-in-force list
+    "rules_button", "rules_none", "rules_ends_next", "rules_ends_in", "rules_own_waiting", "rules_own_drawn",
+    "rules_done", "rules_done_a11y",
+    // the roster rows' buttons
+    "a11y_edit_named", "a11y_edit_numbered", "a11y_remove_named", "a11y_remove_numbered"};
 
 }  // namespace clinko

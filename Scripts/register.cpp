@@ -4,10 +4,14 @@
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
 #include "Scripts/ForceLandscape.h"
+#include "Scripts/GameMarkers.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
 #include "Scripts/SessionKeeper.h"
+#include "Scripts/RosterRows.h"
+#include "Scripts/RuleFieldSize.h"
+#include "Scripts/RulesPanel.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
 #include "Scripts/bottleHint.h"
@@ -37,4 +41,8 @@ void registerGameTypes() {
   registerBottleHint();
   registerLeaveConfirm();
   registerSessionKeeper();
+  registerRulesInForcePanel();
+  registerGameMarkers();
+  registerRuleFieldSize();
+  registerRosterRows();
 }

@@ -89,13 +89,22 @@ static std::string firstCharacters(const std::string& s, int most) {
   return s.substr(0, end);
 }
 
-void InputField::onPress() { keyboard_ = device().keyboardOpen(text); }
+void InputField::onPress() {
+  keyboard_ = device().keyboardOpen(text);
+  followed_ = text;
+}
 
 void InputField::update() {
   if (keyboard_) {
-    if (device().keyboardVisible() && device().keyboardIsCurrent(keyboard_)) {
+    // A text set by code (a stored rule empties the field) ends the edit:
+    // the keyboard, still open for a frame after it closed, would bring the
+    // old text back.
+    if (text != followed_) {
+      keyboard_ = 0;
+    } else if (device().keyboardVisible() && device().keyboardIsCurrent(keyboard_)) {
       std::string t = device().keyboardText(keyboard_);
       text = firstCharacters(t, std::max(maxLength, 0));  // a negative limit lets nothing in
+      followed_ = text;
     } else {
       keyboard_ = 0;
     }

@@ -91,7 +91,8 @@ class InputField : public Selectable {
   void update() override;
 
  private:
-  int keyboard_ = 0;  // the keyboard this field is being edited with
+  int keyboard_ = 0;      // the keyboard this field is being edited with
+  std::string followed_;  // the text it last took from that keyboard
 };
 
 // Fades and blocks a whole subtree. Alphas of nested groups multiply; a group

@@ -354,7 +354,7 @@ TEST(ShellRoster, AddsUpToTenRowsAndScrollsToTheNewOne) {
   h.frames(2);
   EXPECT_EQ(app.roster().objects.size(), 10u);
   ASSERT_EQ(h.backend.alerts.size(), 2u);
-  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "Can be maximum 10 players"}));
+  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "You can add up to 10 players."}));
   EXPECT_EQ(h.backend.keyboardOpens, 8);
   EXPECT_FALSE(h.logHas("11"));
 
@@ -734,7 +734,7 @@ TEST(ShellCategories, AFailedStartKeepsThePlayerOnThePage) {
     ASSERT_TRUE(h.tap(button));
     EXPECT_FALSE(GameScript::inGame);
     ASSERT_EQ(h.backend.alerts.size(), 2u);
-    EXPECT_EQ(h.backend.alerts[1].first, "Sorry!");
+    EXPECT_EQ(h.backend.alerts[1].first, "D\u00e9sol\u00e9\u202f!");
     EXPECT_EQ(h.backend.alerts[1].second, "Impossible de charger les cartes.");
     EXPECT_FLOAT_EQ(app.panel("CategoriesPanel").alpha, 1);
     EXPECT_TRUE(app.panel("CategoriesPanel").blocksInput);

@@ -113,6 +113,25 @@ async function untilBottleRests(page) {
   await waitSeen(page, 'Bottle', false);
 }
 
+// Plays on until a two-part rule runs, adds an own rule and opens the
+// rules-in-force list over the game.
+async function showRulesInForce(page, ownRule) {
+  const running = () => page.evaluate(() => /[0-9]/.test(document.querySelector('#stage [data-object="RulesToggle"]').textContent) &&
+    Number(document.querySelector('#stage [data-object="RulesToggle"]').textContent.replace(/\D/g, '')) > 0);
+  for (let i = 0; i < 80 && !(await running()); i++) await step(page);
+  if (!(await running())) throw new Error('no rule came up: change the seed');
+  if (await seen(page, 'NextPlayer') > 0.5) await step(page);
+  await tap(page, 'AddRuleButton', TOUCH);
+  await waitSeen(page, 'addRulePanel');
+  await tap(page, 'RuleField', TOUCH);
+  await page.keyboard.insertText(ownRule);
+  await page.keyboard.press('Enter');
+  await tap(page, 'StoreRuleButton', TOUCH);
+  await waitSeen(page, 'addRulePanel', false);
+  await tap(page, 'RulesToggle', TOUCH);
+  await waitSeen(page, 'RulesDrawer');
+}
+
 async function shoot(page, name) {
   await nextFrames(page, 4);
   const file = path.join(OUT, name);
@@ -173,6 +192,14 @@ async function main() {
       await sleep(450);
       await shoot(page, 'bottle.png');
     });
+    // The rules in force and the card counter, on a phone held sideways and
+    // on a tablet in French.
+    await session({viewport: {width: 844, height: 390}}, async (page) => {
+      await enterPlayers(page, ['Ana', 'Bruno', 'Chris']);
+      await startGame(page, 2);
+      await showRulesInForce(page, 'Left hand only');
+      await shoot(page, 'rules.png');
+    });
     // A large tablet, which tells the app that it is one.
     const TABLET = 'Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
     await session({viewport: {width: 1024, height: 1366}, scale: 1, userAgent: TABLET}, async (page) => {
@@ -180,6 +207,12 @@ async function main() {
       await tap(page, 'StartButton', TOUCH);
       await waitSeen(page, 'CategoriesPanel');
       await shoot(page, 'tablet.png');
+    });
+    await session({viewport: {width: 1366, height: 1024}, scale: 1, userAgent: TABLET, locale: 'fr-FR'}, async (page) => {
+      await enterPlayers(page, ['Amélie', 'Hugo', 'Hélène']);
+      await startGame(page, 2);
+      await showRulesInForce(page, 'On boit de la main gauche');
+      await shoot(page, 'rules_tablet_fr.png');
     });
   } finally {
     await browser.close();

@@ -19,6 +19,7 @@ WHITE = "#ffffff"
 MUTED = "#cfc8e6"
 DARK = "#1d1530"
 OVERLAY = "#14101ff2"
+BACKDROP = "#14101f"  # opaque: nothing of the card reads through a panel over it
 DECKS = ["#ffce54", "#4fc1e9", "#f05751", "#5d9cec"]  # warm-up, party, hot, third half
 
 
@@ -121,8 +122,10 @@ CPS = "categoriesPanel"
 # ---- the roster row, copied for each player ----
 row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
           [image(CARD, radius=16)], [
+    # Shown on the row being typed into (the page draws its outline and the caret).
+    obj("EditMark", fill(), [image("#ffce5424", radius=16, raycast=False), group(0, False)]),
     obj("Placeholder", at(0, 0, 0, 0, 1, 1), [text("", 1)]),
-    obj("NameText", fill(64, 0, 64, 0), [text("", 20, WHITE, align="left"), {"type": "textScript", "placeHolder": "rowHint"}]),
+    obj("NameText", fill(64, 0, 64, 0), [text("", 20, WHITE, align="left", fit=True), {"type": "textScript", "placeHolder": "rowHint"}]),
     obj("NameField", fill(64, 0, 64, 0), [image("#00000000"), {"type": "TextFieldScript"}, tr("a11y_name")], [
         obj("Hint", fill(), [text("", 18, MUTED, align="left"), group(1, False), {"type": "placeholderTranslation"}], id="rowHint"),
     ]),
@@ -132,6 +135,15 @@ row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "
         [obj("Icon", fill(12, 12, 12, 12), [image(WHITE, "edit", raycast=False)])]),
 ], id="rowTemplate")
 
+# ---- a row of the rules-in-force list, copied for each rule ----
+rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 96]},
+               [image(CARD, radius=14, raycast=False)], [
+    obj("RuleRowText", fill(12, 8, 12, 44), [text("", 15, WHITE, align="left", valign="top", fit=True)]),
+    obj("RuleRowStatus", bottom(8, 30, 12, 110), [text("", 13, MUTED, align="left", fit=True)]),
+    obj("DoneButton", at(1, 1, -6, -4, 96, 40, 1, 1), [image(ACCENT, radius=12), button()],
+        [obj("Label", fill(4, 0, 4, 0), [text("", 15, DARK, bold=True, fit=True)])]),
+], id="ruleRowTemplate")
+
 # ---- start panel: the roster ----
 start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "TableScript"}], [
     obj("Best", top(112, 44, 24, 24), [text("", 15, MUTED)], id="best"),
@@ -139,7 +151,8 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
     obj("Scroll Rect", fill(16, 164, 16, 104), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
         obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
             [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
-             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best"}], [
+             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best"},
+             {"type": "rosterRows", "roster": "roster"}], [
             obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
                 [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
                 obj("Label", fill(64, 0, 16, 0), [text("", 19, ACCENT, align="left", bold=True)]),
@@ -212,30 +225,54 @@ game_panel = obj("GamePanel", fill(), [
      "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), label="tap_to_continue"), tr("tap_to_continue")]),
-    obj("CardTitle", top(20, 48, 132, 132), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
+    obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
     obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
-    obj("CardSubtitle", bottom(14, 40, 44, 44), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
+    obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
+    obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
+                                                     {"type": "stopBadge", "game": GS, "badge": "stopBadge"}], [
+        obj("Label", fill(10, 0, 10, 0), [text("", 16, ACCENT, bold=True, fit=True), tr("rule_over")]),
+    ], id="stopBadge"),
+    obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
+                                                    {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
     obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),
                                                  {"type": "Rigidbody2D", "angularDrag": 1.3}], id="bottle"),
-    obj("BottleHint", bottom(14, 40, 44, 44), [text("", 18, DARK, bold=True),
+    obj("BottleHint", bottom(14, 40, 104, 104), [text("", 18, DARK, bold=True),
                                                {"type": "bottleHint", "game": GS, "label": "bottleHintText"}],
         id="bottleHintText"),
     icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave", (BA, "LeaveConfirm", "AskToLeave")),
     icon_button("TurnButton", at(1, 0, -76, 12, 52, 52), "turn", "a11y_turn", (BA, "ForceLandscape", "ForceLandscapeOtherSide")),
     icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
-    obj("addRulePanel", fill(), [image(OVERLAY), group(0, False)], [
-        obj("RuleLabel", top(16, 40, 72, 72), [text("", 24, WHITE, bold=True), {"type": "texttranslation"}]),
+    text_button("RulesToggle", at(0, 0, 76, 12, 116, 52, 0, 0), None, ("rulesDrawer", "RulesInForcePanel", "Toggle"),
+                color="#1d1530cc", text_color=WHITE, size=16, label_id="rulesToggleLabel"),
+    obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [284, -84]},
+        [image(PANEL, radius=18), group(0, False),
+         {"type": "RulesInForcePanel", "game": GS, "drawer": "rulesDrawer", "list": "rulesList", "rowTemplate": "ruleRowTemplate",
+          "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel",
+          "beside": ["cardText", "bottle", "cardSubtitle", "bottleHintText"]}], [
+        obj("RulesTitle", top(8, 40, 16, 56), [text("", 18, ACCENT, align="left", bold=True, fit=True), tr("rules_title")]),
+        icon_button("CloseRulesButton", at(1, 0, -4, 4, 48, 48), "close", "close_translation",
+                    ("rulesDrawer", "RulesInForcePanel", "Close"), bg="#ffffff00"),
+        obj("RulesEmpty", fill(16, 56, 16, 16), [text("", 15, MUTED, valign="top")], id="rulesEmpty"),
+        obj("RulesScroll", fill(8, 52, 8, 8), [image("#00000000"), {"type": "ScrollView", "content": "rulesList"}], [
+            obj("RulesList", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
+                [{"type": "VerticalLayout", "spacing": 8, "paddingTop": 2, "paddingBottom": 2}], id="rulesList"),
+        ]),
+    ], id="rulesDrawer"),
+    obj("addRulePanel", fill(), [image(BACKDROP), group(0, False),
+                                 {"type": "ruleFieldSize", "field": "ruleField", "counter": "ruleCounter"}], [
+        obj("RuleLabel", top(16, 40, 132, 132), [text("", 24, WHITE, bold=True, fit=True), {"type": "texttranslation"}]),
         obj("RuleField", top(66, 60, 40, 40), [image(CARD, radius=16),
             {"type": "InputField", "textComponent": "ruleText", "placeholder": "rulePlaceholder", "maxLength": 140},
             tr("card_make_a_rule")], [
             obj("RulePlaceholder", fill(16, 0, 16, 0), [text("", 18, MUTED, align="left")], id="rulePlaceholder"),
-            obj("RuleText", fill(16, 0, 16, 0), [text("", 18, WHITE, align="left")], id="ruleText"),
+            obj("RuleText", fill(16, 4, 16, 4), [text("", 18, WHITE, align="left", fit=True)], id="ruleText"),
         ], id="ruleField"),
-        text_button("StoreRuleButton", at(0.5, 0, 0, 144, 240, 56, 0.5, 0), "add_rule_store", (GS, "GameScript", "addRuleButton")),
+        obj("RuleCounter", at(1, 0, -44, 176, 140, 20, 1, 0), [text("", 14, MUTED, align="right")], id="ruleCounter"),
+        text_button("StoreRuleButton", at(0.5, 0, 0, 202, 240, 56, 0.5, 0), "add_rule_store", (GS, "GameScript", "addRuleButton")),
         text_button("CloseRuleButton", at(1, 0, -12, 12, 110, 44, 1, 0), None, (BA, "ButtonActions", "HideAddRulePause"),
                     color="#ffffff22", text_color=WHITE, size=16, label_comps=[{"type": "closeTranslation"}]),
     ]),
-    obj("NextPlayer", fill(), [image(OVERLAY), group(0, False)], [
+    obj("NextPlayer", fill(), [image(BACKDROP), group(0, False)], [
         obj("NextUp", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 1], "pos": [0, -20], "size": [-48, 60]},
             [text("", 34, ACCENT, bold=True, fit=True)], id="nextUp"),
         obj("NextDown", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0], "pos": [0, -14], "size": [-64, 60]},
@@ -315,7 +352,7 @@ for ch in notice["children"]:
     if ch["name"] == "RefuseButton":
         ch["children"][0]["components"][0]["text"] = "No"
 
-scene = {"canvas": [360, 640], "templates": [row],
+scene = {"canvas": [360, 640], "templates": [row, rule_row],
          "objects": [app, start_panel, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice]}
 
 here = os.path.dirname(os.path.abspath(__file__))

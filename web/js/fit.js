@@ -12,9 +12,18 @@ export const fitLater = new Set();
 // Shrinks a label's font until its text fits the box: the largest of the
 // sizes 100%, 95%, ... 40% of its own that fits, or 40%. The sizes are
 // tried by halving the range, every label at the same time, so that a
-// frame costs at most five layouts whatever the number of labels.
+// frame costs at most five layouts whatever the number of labels. A label
+// whose style sets --fit-floor (a player's name, which then ends in an
+// ellipsis) stops shrinking there.
 const FIT_STEPS = 12;  // 40% is step 12, taken when nothing larger fits
 const fitSize = (step) => Math.max(0.4, 1 - 0.05 * step);
+function lastStep(n) {
+  if (n.fitSteps === undefined) {
+    const floor = parseFloat(getComputedStyle(n.inner).getPropertyValue('--fit-floor'));
+    n.fitSteps = floor > 0.4 && floor <= 1 ? Math.round((1 - floor) / 0.05) : FIT_STEPS;
+  }
+  return n.fitSteps;
+}
 function fitLabels() {
   let left = [];
   for (const n of fitDirty) {
@@ -25,7 +34,7 @@ function fitLabels() {
       continue;
     }
     n.inner.style.fontSize = n.fs + 'px';
-    if (n.fitText) left.push({n, bad: -1, good: FIT_STEPS, at: 0});
+    if (n.fitText) left.push({n, bad: -1, good: lastStep(n), at: 0});
   }
   fitDirty.clear();
   const overflows = ({n}) => n.inner.scrollHeight > n.txt.clientHeight + 0.5 || n.inner.scrollWidth > n.inner.clientWidth + 0.5;

@@ -14,6 +14,7 @@
 //   fit.js      shrinking labels to fit their boxes
 //   input.js    pointer and key input
 //   device.js   keyboard field, wake lock, vibration, URLs, model, log
+//   lift.js     the row being typed into, lifted above the on-screen keyboard
 //   alert.js    alert dialogs
 //   storage.js  preferences in localStorage
 //   session.js  the tab's session record in sessionStorage
@@ -27,6 +28,7 @@ import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardTex
 import {alertOpen, showAlert} from './alert.js';
 import {frameCount} from './frames.js';
 import './input.js';
+import './lift.js';
 import {lessMotion, present} from './ops.js';
 import {historyAt, screenShown} from './history.js';
 import {sessionLoad, sessionSave} from './session.js';

@@ -26,8 +26,9 @@ const turned = () => requested !== null && requested !== PORTRAIT && turnBase !=
 let lockState = 'none';  // none, pending, locked (the screen turns) or fallback (the page shapes the stage)
 // The stage's place in the viewport: its top-left corner (ox, oy) before
 // rotation, the scale, the rotation and the canvas size in units.
-const view = {vw: 0, vh: 0, ox: 0, oy: 0, scale: 1, rotation: 0, letterbox: false, cw: SHORT_SIDE, ch: SHORT_SIDE};
+const view = {vw: 0, vh: 0, ox: 0, oy: 0, scale: 1, rotation: 0, letterbox: false, cw: SHORT_SIDE, ch: SHORT_SIDE, lift: 0};
 let sent = null;         // canvas size last given to the engine
+let lift = 0;            // CSS pixels the stage is moved up, over the on-screen keyboard
 const LONG_PER_SHORT = 16 / 9;  // a letterboxed stage's proportions
 
 // Only a device the player can turn makes a turned stage worth showing.
@@ -84,23 +85,33 @@ export function layout() {
   const p = placement(vw, vh);
   const {ox, oy, scale, rotation, cw, ch} = p;
   if (vw !== view.vw || vh !== view.vh || ox !== view.ox || oy !== view.oy || scale !== view.scale ||
-      rotation !== view.rotation) {
-    Object.assign(view, {vw, vh}, p);
+      rotation !== view.rotation || lift !== view.lift) {
+    Object.assign(view, {vw, vh, lift}, p);
     const s = stage.style;
     // Layout lengths are multiples of 1/64 px: rounded down, the scaled
     // stage would stop short of the viewport's edge by a sliver.
     s.width = Math.ceil(cw * 64) / 64 + 'px';
     s.height = Math.ceil(ch * 64) / 64 + 'px';
-    s.transform = rotation === 180 ? `translate(${vw}px,${vh}px) rotate(180deg) scale(${scale})`
+    s.transform = (lift ? `translate(0,${-lift}px) ` : '') + (rotation === 180 ? `translate(${vw}px,${vh}px) rotate(180deg) scale(${scale})`
                 : rotation === 90 ? `translate(${vw}px,0) rotate(90deg) scale(${scale})`
                 : rotation === -90 ? `translate(0,${vh}px) rotate(-90deg) scale(${scale})`
                 : ox || oy ? `translate(${ox}px,${oy}px) scale(${scale})`
-                : `scale(${scale})`;
+                : `scale(${scale})`);
   }
   if (app.running && (!sent || sent[0] !== cw || sent[1] !== ch)) {
     sent = [cw, ch];
     app.M._clk_resize(cw, ch);
   }
+}
+
+// The stage moved up by px CSS pixels (0: in place), and how far it is now.
+export function setLift(px) {
+  if (px === lift) return;
+  lift = px;
+  layout();
+}
+export function lifted() {
+  return lift;
 }
 
 // The engine's canvas size, laid out afresh.
@@ -116,8 +127,9 @@ export function resendSize() {
 }
 
 // Viewport pixels to canvas units.
-export function toCanvas(clientX, clientY) {
+export function toCanvas(clientX, clientY0) {
   const {vw, vh, ox, oy, scale, rotation} = view;
+  const clientY = clientY0 + lift;
   if (rotation === 180) return [(vw - clientX) / scale, (vh - clientY) / scale];
   if (rotation === 90) return [clientY / scale, (vw - clientX) / scale];
   if (rotation === -90) return [(vh - clientY) / scale, clientX / scale];

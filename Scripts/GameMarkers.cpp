@@ -1,0 +1,36 @@
+#include "Scripts/GameMarkers.h"
+
+#include <algorithm>
+
+#include "Scripts/GameScript.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/widgets.h"
+
+// The counted cards after which a game ends.
+constexpr int kCountedCards = 60;
+
+void progressCounter::update() {
+  auto* g = game.get();
+  auto* text = label.get();
+  if (!g || !text) return;
+  // Kept after the game's end, where it reads 60 under the end-of-game menu.
+  int n = std::min(int(g->rounds.size()), kCountedCards);
+  if (n == shown_) return;
+  shown_ = n;
+  text->text = std::to_string(n) + " / " + std::to_string(kCountedCards);
+}
+
+void stopBadge::update() {
+  auto* g = game.get();
+  auto* b = badge.get();
+  if (!g || !b) return;
+  bool stopCard = GameScript::inGame && g->cardsShown > 0 && g->lastCard.code == 0;
+  b->alpha = stopCard ? 1.0f : 0.0f;
+}
+
+void registerGameMarkers() {
+  eng::TypeBuilder<progressCounter>("progressCounter")
+      .field<&progressCounter::game>("game")
+      .field<&progressCounter::label>("label");
+  eng::TypeBuilder<stopBadge>("stopBadge").field<&stopBadge::game>("game").field<&stopBadge::badge>("badge");
+}

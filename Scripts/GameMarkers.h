@@ -1,0 +1,33 @@
+// Two quiet markers of the game screen: how far the game is ("23 / 60", the
+// counted cards) and the "Rule over" badge that shows on stop cards only.
+// They only read the game's state.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/scene.h"
+
+class GameScript;
+namespace eng {
+class Text;
+class PanelGroup;
+}  // namespace eng
+
+class progressCounter : public eng::Component {
+ public:
+  eng::Ref<GameScript> game;
+  eng::Ref<eng::Text> label;
+  void update() override;
+
+ private:
+  int shown_ = -1;
+};
+
+class stopBadge : public eng::Component {
+ public:
+  eng::Ref<GameScript> game;
+  eng::Ref<eng::PanelGroup> badge;
+  void update() override;
+};
+
+void registerGameMarkers();

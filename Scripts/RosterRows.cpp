@@ -1,0 +1,44 @@
+#include "Scripts/RosterRows.h"
+
+#include "Scripts/CellScript.h"
+#include "Scripts/FrenchNames.h"
+#include "Scripts/ReturnJSON.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/widgets.h"
+
+std::string rowLabel(const std::string& pattern, const std::string& name, int number, bool french) {
+  // The number first: a name is written as typed, even one like "{n}".
+  std::string out = fillName(pattern, "{n}", std::to_string(number), false);
+  return fillName(out, "{name}", name, french);
+}
+
+void rosterRows::start() {
+  auto t = ReturnJSON::getTranslationForKey;
+  editNamed_ = t("a11y_edit_named");
+  editNumbered_ = t("a11y_edit_numbered");
+  removeNamed_ = t("a11y_remove_named");
+  removeNumbered_ = t("a11y_remove_numbered");
+  french_ = ReturnJSON::currentLanguage() == "fr";
+}
+
+void rosterRows::update() {
+  auto* r = roster.get();
+  if (!r) return;
+  eng::ObjectRef editing = r->rowBeingEdited();
+  int number = 0;
+  for (auto& ref : r->objects) {
+    number++;
+    auto* row = ref.get();
+    if (!row) continue;
+    auto texts = row->getAllInChildren<eng::Text>();
+    std::string name = texts.size() > 1 ? texts[1]->text : "";
+    auto buttons = row->getAllInChildren<eng::Button>();
+    bool named = !name.empty();
+    if (buttons.size() > 0) buttons[0]->label = rowLabel(named ? removeNamed_ : removeNumbered_, name, number, french_);
+    if (buttons.size() > 1) buttons[1]->label = rowLabel(named ? editNamed_ : editNumbered_, name, number, french_);
+    if (auto* mark = row->findChild("EditMark"))
+      if (auto* g = mark->get<eng::PanelGroup>()) g->alpha = ref == editing ? 1.0f : 0.0f;
+  }
+}
+
+void registerRosterRows() { eng::TypeBuilder<rosterRows>("rosterRows").field<&rosterRows::roster>("roster"); }
