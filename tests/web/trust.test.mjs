@@ -388,8 +388,7 @@ test('in a landscape tab, on both sides, "turn" turns the stage around and back,
   }
 });
 
-test('twenty own rules, then the roster still holds its names',
-  {todo: 'passes once the engine keeps every closed keyboard\'s last text'}, async () => {
+test('twenty own rules, then the roster still holds its names', async () => {
   const app = await openApp(suite, {...PHONE, query: 'lang=en', init: [pinSeed, 5]});
   try {
     const {page} = app;
