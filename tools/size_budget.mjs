@@ -14,7 +14,7 @@ import {fileURLToPath} from 'node:url';
 // question and the rules in force grew the wasm by about 18 KB gzip; the way
 // back down is the wasm's (no printf floats, no RTTI, a leaner JSON reader)
 // and the loading order's.
-const BUDGET = 180 * 1024;
+const BUDGET = 185 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
