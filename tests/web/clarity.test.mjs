@@ -5,9 +5,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {test} from 'node:test';
 
-import {ROOT, object, opacityOf, openApp, pinSeed, swipe, tap, webSuite} from './helpers.mjs';
+import {ROOT, object, opacityOf, openApp, pinSeed, readPause, swipe, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -104,8 +103,10 @@ function readGame(page) {
   });
 }
 
-// A tap on the card where the drawer never lies (the counter's corner).
+// A tap on the card where the drawer never lies (the counter's corner), once
+// the card has been up long enough for a tap to count (not a double tap).
 async function tapCard(page) {
+  await readPause();
   const box = await object(page, 'Progress').boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }

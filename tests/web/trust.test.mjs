@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {test} from 'node:test';
 
-import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, tap, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
