@@ -1033,12 +1033,12 @@ function report(r) {
     out.push('Times in ms from navigation start: median (p10–p90); the limit measured in the same runs, alternated.');
     out.push('');
     out.push('| Load | First usable paint | Limit | Ratio | First card | Limit | Ratio | Tap on the deck to its card | ' +
-      'Longest task (max) | Runs with a task > 50 ms | Bytes to the card |');
+      'Longest task (max); the limit\'s max | Runs with a task > 50 ms | Bytes to the card |');
     out.push('|---|---|---|---|---|---|---|---|---|---|---|');
     for (const [name, l] of loads) {
       out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.limitReady)} | ${ratio(l.ready, l.limitReady).toFixed(2)}× | ` +
         `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
-        `${f1(l.longest.median)} (${f1(l.longest.max)}) | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
+        `${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
     }
     out.push('');
     out.push('Where the app\'s first paint goes (median ms from navigation start):');
