@@ -42,6 +42,7 @@ import zlib from 'node:zlib';
 
 import {answers, freePort, launchBrowser, pinSeed} from '../tests/web/helpers.mjs';
 import {serveLimit, snapshot, writeLimit} from './web_limit.mjs';
+import {longestTasks, shortName} from './web_trace.mjs';
 import {throttlingProxy} from './web_proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -139,13 +140,19 @@ async function serve(dir, probe) {
 function probe({app}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
-    csp: [], raf: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
+    ownTask: 0, csp: [], raf: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
   const mark = (what) => {
     if (!(what in P.at)) P.at[what] = performance.now();
   };
+  // The task that runs this script is the bench's, not the page's: under
+  // the slowdown, setting up the observer alone can take over 50 ms.
+  const own = [performance.now(), Infinity];
   try {
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) P.longtasks.push([e.startTime, e.duration]);
+      for (const e of list.getEntries()) {
+        if (e.startTime <= own[1] && e.startTime + e.duration >= own[0]) P.ownTask = e.duration;
+        else P.longtasks.push([e.startTime, e.duration]);
+      }
     }).observe({type: 'longtask'});
   } catch (e) {
     // no long task timing here
@@ -221,6 +228,7 @@ function probe({app}) {
     cardText = text;
   };
   new MutationObserver(look).observe(document, {childList: true, subtree: true, characterData: true});
+  own[1] = performance.now();
 
   if (!app) return;
 
@@ -428,6 +436,7 @@ async function measureLoad(d, {load, proxy}) {
       deckTaps: P.deckTaps,
       longest: P.longtasks.reduce((m, [, d]) => Math.max(m, d), 0),
       longtasks: P.longtasks,
+      ownTask: P.ownTask,
       heapInitial: P.heapInitial,
       heap: P.heap,
       // Where the time to the first paint goes.
@@ -796,15 +805,6 @@ async function traceStart(browser, cond, file) {
   }
 }
 
-// A C++ function's name without its template arguments and parameters.
-function shortName(name) {
-  let s = (name || '(anonymous)').replace(/\(anonymous namespace\)/g, '{anon}').replace(/operator\(\)/g, 'operator#call');
-  for (let prev = ''; prev !== s;) [prev, s] = [s, s.replace(/<[^<>]*>/g, '')];
-  for (let prev = ''; prev !== s;) [prev, s] = [s, s.replace(/\([^()]*\)/g, '')];
-  // Binaryen's name for a body that several identical functions share.
-  return s.replace(/ const$/, '').replace('operator#call', 'operator()').replace(/^byn\$mgfn-shared\$/, 'shared body of ').trim() || name;
-}
-
 // What the engine's idle frames spend their time on: the sampling profiler
 // over 5 s on the categories page, counting only the samples taken inside
 // the module's frame entry point.
@@ -842,71 +842,6 @@ async function profileIdle(browser, urls) {
   } finally {
     await context.close();
   }
-}
-
-// The renderer main thread's longest tasks, each with the events directly
-// under it and the functions the sampling profiler saw most in it.
-function longestTasks(trace) {
-  const events = trace.traceEvents || trace;
-  const mains = new Map();
-  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain') mains.set(`${e.pid}:${e.tid}`, 0);
-  for (const e of events) if (e.ph === 'X' && mains.has(`${e.pid}:${e.tid}`)) mains.set(`${e.pid}:${e.tid}`, mains.get(`${e.pid}:${e.tid}`) + 1);
-  const main = [...mains].sort((a, b) => b[1] - a[1])[0][0];
-  const onMain = events.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === main && e.dur !== undefined);
-  const runs = onMain.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
-  const tasks = runs.filter((t) => !runs.some((o) => o !== t && o.ts <= t.ts && o.ts + o.dur >= t.ts + t.dur && o.dur >= t.dur &&
-    (o.dur > t.dur || o.ts < t.ts || runs.indexOf(o) < runs.indexOf(t)))).filter((t) => t.dur > 50000)
-    .sort((a, b) => b.dur - a.dur).slice(0, 6);
-  // The app's navigation, where the page's clock starts.
-  const navEvent = events.find((e) => e.name === 'navigationStart' && `${e.pid}:${e.tid}` === main &&
-    /\/index\.html/.test((e.args && e.args.data && e.args.data.documentLoaderURL) || ''));
-  const nav = navEvent ? navEvent.ts : 0;
-
-  // Samples of the main thread's CPU profile, on the trace's clock.
-  const nodes = new Map(), samples = [], clocks = new Map();
-  for (const e of events) {
-    if (e.name === 'Profile' && `${e.pid}:${e.tid}` === main) clocks.set(e.id, e.args.data.startTime);
-  }
-  for (const e of events) {
-    const p = e.name === 'ProfileChunk' && clocks.has(e.id) && e.args.data.cpuProfile;
-    if (!p) continue;
-    for (const n of p.nodes || []) nodes.set(`${e.id}:${n.id}`, {...n, parent: n.parent === undefined ? undefined : `${e.id}:${n.parent}`});
-    const deltas = e.args.data.timeDeltas || [];
-    let clock = clocks.get(e.id);
-    (p.samples || []).forEach((id, i) => {
-      clock += deltas[i] || 0;
-      samples.push([clock, `${e.id}:${id}`]);
-    });
-    clocks.set(e.id, clock);
-  }
-  const label = (f) => `${shortName(f.functionName)} ${f.url ? path.basename(f.url) : ''}${f.url && !f.url.endsWith('.wasm') ? ':' + (f.lineNumber + 1) : ''}`.trim();
-  const skip = new Set(['(idle)', '(program)', '(root)', '(garbage collector)']);
-  const WRAPPERS = new Set(['RunTask', 'ThreadControllerImpl::RunTask', 'BlinkScheduler_PerformMicrotaskCheckpoint', 'RunMicrotasks',
-    'v8.callFunction', 'V8.RunMicrotasks']);
-  const within = (inner, outer) => inner !== outer && inner.ts >= outer.ts && inner.ts + inner.dur <= outer.ts + outer.dur;
-  return tasks.map((t) => {
-    const inside = onMain.filter((e) => within(e, t));
-    const kids = (p) => inside.filter((e) => within(e, p) && !inside.some((q) => q !== e && within(q, p) && within(e, q)));
-    const expand = (e) => (WRAPPERS.has(e.name) ? kids(e).flatMap(expand) : [e]);
-    const children = kids(t).flatMap(expand).sort((x, y) => y.dur - x.dur).slice(0, 6)
-      .map((e) => ({name: e.name, ms: e.dur / 1000, what: e.args && e.args.data && (e.args.data.url || e.args.data.functionName || '')}));
-    // Self time by function, and time with the function on the stack.
-    const self = new Map(), total = new Map();
-    let sampled = 0;
-    for (const [ts, id] of samples) {
-      if (ts < t.ts || ts > t.ts + t.dur) continue;
-      const n = nodes.get(id);
-      if (!n || skip.has(n.callFrame.functionName)) continue;
-      sampled++;
-      const k = label(n.callFrame);
-      self.set(k, (self.get(k) || 0) + 1);
-      const seen = new Set();
-      for (let m = n; m; m = nodes.get(m.parent)) if (!skip.has(m.callFrame.functionName)) seen.add(label(m.callFrame));
-      for (const f of seen) total.set(f, (total.get(f) || 0) + 1);
-    }
-    const top = (m, k) => [...m].sort((x, y) => y[1] - x[1]).slice(0, k).map(([fn, c]) => ({fn, share: c / (sampled || 1)}));
-    return {ms: t.dur / 1000, at: nav ? (t.ts - nav) / 1000 : null, children, self: top(self, 8), total: top(total, 14)};
-  });
 }
 
 // ---- report ----
@@ -979,7 +914,7 @@ async function main() {
           retappedDeck: app.filter((r) => r.deckTaps > 1).length,
           bytes: stats(app.map((r) => r.bytes)), heapInitial: stats(app.map((r) => r.heapInitial)), heap: stats(app.map((r) => r.heap)),
           limitReady: stats(lim.map((r) => r.ready)), limitCard: stats(lim.map((r) => r.card)), limitBytes: stats(lim.map((r) => r.bytes)),
-          limitLongest: stats(lim.map((r) => r.longest)),
+          limitLongest: stats(lim.map((r) => r.longest)), ownTask: stats([...app, ...lim].map((r) => r.ownTask)),
           steps: Object.fromEntries(STEPS.map(([k]) => [k, stats(app.map((r) => r.steps[k]))])),
           runs: {app, limit: lim},  // every run's figures, for --json
         };
@@ -1040,6 +975,9 @@ function report(r) {
         `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
         `${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
     }
+    out.push('');
+    out.push(`Left out of the long tasks: the task that runs the bench's own script in the page, over 50 ms in ` +
+      `${loads.map(([name, l]) => `${name} up to ${f1(l.ownTask.max)} ms`).join(', ')}.`);
     out.push('');
     out.push('Where the app\'s first paint goes (median ms from navigation start):');
     out.push('');
