@@ -975,9 +975,12 @@ function report(r) {
         `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
         `${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
     }
-    out.push('');
-    out.push(`Left out of the long tasks: the task that runs the bench's own script in the page, over 50 ms in ` +
-      `${loads.map(([name, l]) => `${name} up to ${f1(l.ownTask.max)} ms`).join(', ')}.`);
+    const own = loads.filter(([, l]) => l.ownTask.max > 50);
+    if (own.length) {
+      out.push('');
+      out.push(`Left out of the long tasks: the task that runs the bench's own script in the page, ` +
+        `${own.map(([name, l]) => `up to ${f1(l.ownTask.max)} ms in ${name}`).join(', ')}.`);
+    }
     out.push('');
     out.push('Where the app\'s first paint goes (median ms from navigation start):');
     out.push('');
