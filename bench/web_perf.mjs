@@ -1,17 +1,29 @@
-// The web app's speed in headless Chromium: time to the first interactive
-// frame and to the first card, cold and warm, on loopback and on a throttled
-// phone (4x CPU slowdown, Chrome's "Slow 4G" network), beside a plain page
-// of the same text; main-thread long tasks; the engine's cost per frame, idle
-// and with the bottle spinning; whether an idle frame touches the page; the
-// initial WebAssembly memory. Everything is measured from outside the page's
-// own code: an init script wraps what the bridge hands to the module, and
-// the page is driven through CDP. docs/QUALITY.md has the figures.
+// The web app's speed and its sleep in headless Chromium, each held to a
+// limit measured in the same run: one HTML file of the app's own screens
+// (bench/web_limit.mjs), with no WebAssembly and nearly no script.
+//
+// - Loads, the app and the limit alternated: the first usable paint (the
+//   launch alert's OK painted) and the first card, tapping each control as
+//   soon as it shows; cold (a new browser context) and warm (a reload, both
+//   pages under a service worker of their own); on loopback at 1× CPU, on a
+//   phone at 4× with a slow 4G link, and on loopback at 6×. The link is a
+//   throttling proxy (bench/web_proxy.mjs), so the service worker's install
+//   shares it with the page, and it counts what a visit downloads.
+// - At rest on the roster, the deck page and a card: main-thread busy time
+//   and animation-frame callbacks a second.
+// - The engine's cost per frame, idle and with the bottle spinning; the tap
+//   on a card to the next card painted; how soon the page sleeps after a
+//   spin; whether an idle frame touches the page; the initial memory.
+// Everything is measured from outside the page's own code: an init script
+// wraps what the page hands to the module, and the page is driven through
+// CDP. docs/QUALITY.md has the figures.
 //
 //   make bench-web [BENCH_WEB_ARGS="..."]      (builds first)
 //   node bench/web_perf.mjs [options]
 //
 //   --runs N          loads per kind (default 20); 0 measures the engine's
-//                     frames only
+//                     frames and the rest only
+//   --rest S          seconds at rest measured on each screen (default 60)
 //   --json FILE       every figure, and every run's, as JSON
 //   --trace FILE      also records one throttled cold start to the first card
 //                     as a Chrome trace (the browser's performance panel opens
@@ -26,42 +38,58 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 
 import {answers, freePort, launchBrowser, pinSeed} from '../tests/web/helpers.mjs';
+import {serveLimit, snapshot, writeLimit} from './web_limit.mjs';
+import {longestTasks, shortName} from './web_trace.mjs';
+import {throttlingProxy} from './web_proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const DIST = path.join(ROOT, 'build/web/dist');
-const STATIC_PAGE = path.join(ROOT, 'bench/fixtures/static_page.html');
 
-const opts = {runs: 20, json: null, trace: null, dist: DIST, server: 'clinko'};
+const opts = {runs: 20, rest: 60, json: null, trace: null, dist: DIST, server: 'clinko'};
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--runs') opts.runs = Math.max(0, parseInt(process.argv[++i], 10) || 0);  // 0: the engine's frames only
+  else if (a === '--rest') opts.rest = Math.max(1, parseFloat(process.argv[++i]) || 60);
   else if (a === '--json') opts.json = process.argv[++i];
   else if (a === '--trace') opts.trace = process.argv[++i];
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
   else if (a === '--server' && ['clinko', 'node'].includes(process.argv[i + 1])) opts.server = process.argv[++i];
   else {
-    console.error('usage: node bench/web_perf.mjs [--runs N] [--json FILE] [--trace FILE] [--dist DIR] [--server clinko|node]');
+    console.error('usage: node bench/web_perf.mjs [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] [--server clinko|node]');
     process.exit(2);
   }
 }
 
 // DevTools' "Slow 4G" preset, the one called "Fast 3G" before Chrome 123:
 // 150 ms * 3.75 of latency, 1.6 Mbit/s * 0.9 down and 750 kbit/s * 0.9 up.
-const SLOW_4G = {offline: false, latency: 562.5, downloadThroughput: 180000, uploadThroughput: 84375, connectionType: 'cellular4g'};
+const SLOW_4G = {latency: 562.5, down: 180000, up: 84375};
 const CONDITIONS = [
-  {name: 'loopback', cpu: 1, network: null},
-  {name: 'throttled', cpu: 4, network: SLOW_4G},
+  {name: 'loopback 1×', cpu: 1, network: null, kinds: ['cold', 'warm']},
+  {name: '4×/Slow 4G', cpu: 4, network: SLOW_4G, kinds: ['cold', 'warm']},
+  {name: '6× loopback', cpu: 6, network: null, kinds: ['cold']},
 ];
 const PHONE = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, locale: 'en-US'};
 const SEED = 7;  // the engine's random seed, so that every run deals the same cards
 const TIMEOUT = 60000;
 
-const TARGETS = {
-  readyLoopbackCold: 200,   // ms, first interactive frame, cold, loopback
-  readyThrottled: 2000,     // ms, first interactive frame, throttled (cold and warm)
-  longTask: 50,             // ms, longest main-thread task under the 4x slowdown
+// The goals, as ratios to the limit measured in the same run where they
+// have one.
+const GOALS = {
+  readyLoopback: 1.5,       // first usable paint, loopback cold, × the limit
+  readyThrottled: 1.2,      // first usable paint, 4×/Slow 4G cold, × the limit
+  cardThrottled: 1.3,       // first card, 4×/Slow 4G cold, × the limit
+  visitBytes: 130 * 1024,   // a first visit in all
+  cardBytes: 100 * 1024,    // the first card's share
+  restBusy: 0.001,          // main thread at rest, share of the time
+  restCallbacks: 0,         // animation-frame callbacks at rest
+  sleepAfterSpin: 1000,     // ms from the bottle's stop to the last callback
+  nextCard: 20,             // ms, tap to next card painted, median at 1×
+  longTask: 50,             // ms, longest task of any cold run at 6×
+  wasmBrotli: 50 * 1024,
+  // The engine's own figures from before.
   engineFrame: 0.5,         // ms, median engine frame
   idleMutations: 0,
   initialMemory: 4 * 1024 * 1024,
@@ -70,7 +98,8 @@ const TARGETS = {
 // ---- serving ----
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
-  '.json': 'application/json; charset=utf-8', '.txt': 'text/plain; charset=utf-8', '.svg': 'image/svg+xml', '.wasm': 'application/wasm'};
+  '.json': 'application/json; charset=utf-8', '.txt': 'text/plain; charset=utf-8', '.svg': 'image/svg+xml', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json'};
 
 // `dir` served by the project's own server (the release build, else the
 // native one), or by a small node server when neither is built or when
@@ -82,9 +111,8 @@ async function serve(dir, probe) {
     if (!fs.existsSync(exe)) continue;
     const port = await freePort();
     const child = spawn(exe, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'ignore', 'ignore']});
-    const url = `http://127.0.0.1:${port}/`;
-    if (await answers(url + probe, 3000)) {
-      return {url, kind: `${bin} serve`, close: () => new Promise((r) => (child.exitCode !== null ? r() : (child.once('exit', r), child.kill())))};
+    if (await answers(`http://127.0.0.1:${port}/${probe}`, 3000)) {
+      return {port, kind: `${bin} serve`, close: () => new Promise((r) => (child.exitCode !== null ? r() : (child.once('exit', r), child.kill())))};
     }
     child.kill();
   }
@@ -97,48 +125,112 @@ async function serve(dir, probe) {
     });
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return {url: `http://127.0.0.1:${server.address().port}/`, kind: 'node server',
+  return {port: server.address().port, kind: 'node server',
     close: () => new Promise((r) => (server.closeAllConnections(), server.close(() => r())))};
 }
 
 // ---- what runs in the page before its own scripts ----
 
-// Records long tasks; for the app, wraps the module's frame entry point and
-// the bridge's present() to time them, notes when the start button came
-// into the page and the first frame that shows a card's text after an armed tap,
-// and keeps the size of the module's memory when it is first set. For the
-// static page, the first display frame with the start button in it.
-// "Shown" times are taken in the task after that frame, once it is painted.
+// The same for the app and the limit: long tasks; animation-frame callbacks
+// as they run; the launch alert's OK painted; after a tap on the first deck,
+// the first card's text painted; after any tap, a change of the card's text
+// painted. For the app it also wraps the module's frame entry point and the
+// page's present() to time them, and keeps the size of the module's memory.
+// "Painted" is the task after the frame that drew the change.
 function probe({app}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
-    armed: false, tap: null, card: null, cardShown: null, heapInitial: null, heap: null, at: {}};
+    tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
+    ownTask: 0, csp: [], raf: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
   const mark = (what) => {
     if (!(what in P.at)) P.at[what] = performance.now();
   };
+  // The task that runs this script is the bench's, not the page's: under
+  // the slowdown, setting up the observer alone can take over 50 ms.
+  const own = [performance.now(), Infinity];
   try {
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) P.longtasks.push([e.startTime, e.duration]);
+      for (const e of list.getEntries()) {
+        if (e.startTime <= own[1] && e.startTime + e.duration >= own[0]) P.ownTask = e.duration;
+        else P.longtasks.push([e.startTime, e.duration]);
+      }
     }).observe({type: 'longtask'});
   } catch (e) {
     // no long task timing here
   }
-  const afterFrame = (key) => setTimeout(() => {
-    P[key] = performance.now();
-  }, 0);
+
+  // A style or script the page's policy refused: the page would not look
+  // or work as it should, so the run does not count.
+  addEventListener('securitypolicyviolation', (e) => P.csp.push(`${e.violatedDirective} ${e.blockedURI}`));
+
+  const raf = window.requestAnimationFrame.bind(window);
+  let inCallback = false;
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    P.raf++;
+    P.rafLast = performance.now();
+    inCallback = true;
+    try {
+      cb(t);
+    } finally {
+      // After the observer's callback for this callback's changes, which
+      // was queued first.
+      queueMicrotask(() => {
+        inCallback = false;
+      });
+    }
+  });
+  // A change made in a frame's callback is painted by that frame; any other
+  // by the next one.
+  const whenPainted = (fn) => {
+    if (inCallback) setTimeout(() => fn(performance.now()), 0);
+    else raf(() => setTimeout(() => fn(performance.now()), 0));
+  };
+
   const find = (name) => document.querySelector(`[data-object="${name}"]`);
+  // Scene objects leave the hit test to the engine (the event's target is
+  // the stage): a tap is on the deck when it lands inside its box.
+  const inside = (e, name) => {
+    const el = find(name);
+    const r = el && el.getBoundingClientRect();
+    return !!r && e.clientX >= r.left && e.clientX <= r.right && e.clientY >= r.top && e.clientY <= r.bottom;
+  };
   addEventListener('pointerup', (e) => {
-    if (P.armed && P.tap === null) P.tap = e.timeStamp;
+    P.lastUp = e.timeStamp;
+    P.lastUpOn = P.tapping || '';
+    if (P.card === null && inside(e, 'Category1Button')) {
+      P.tap = e.timeStamp;
+      P.deckTaps++;
+    }
   }, true);
 
-  if (!app) {
-    const look = () => {
-      if (!find('StartButton')) return requestAnimationFrame(look);
+  let cardText = null;
+  const look = () => {
+    if (P.ready === null && document.querySelector('[role="dialog"] button')) {
       P.ready = performance.now();
-      afterFrame('shown');
-    };
-    requestAnimationFrame(look);
-    return;
-  }
+      whenPainted((t) => {
+        P.shown = t;
+      });
+    }
+    const c = find('CardText');
+    const text = c ? c.textContent : '';
+    if (text === cardText) return;
+    if (P.card === null && P.tap !== null && text !== '') {
+      P.card = performance.now();
+      whenPainted((t) => {
+        P.cardShown = t;
+      });
+    } else if (P.recordNext && text !== '') {
+      const entry = {on: P.lastUpOn, tap: P.lastUp, painted: null};
+      P.nextCard.push(entry);
+      whenPainted((t) => {
+        entry.painted = t;
+      });
+    }
+    cardText = text;
+  };
+  new MutationObserver(look).observe(document, {childList: true, subtree: true, characterData: true});
+  own[1] = performance.now();
+
+  if (!app) return;
 
   let create;
   Object.defineProperty(window, 'createClinko', {
@@ -176,35 +268,13 @@ function probe({app}) {
         presentMs += performance.now() - t0;
       }
     };
-    // The start button is ready once it is in the page with its label
-    // fitted. The page may add a frame's elements in a task after the
-    // frame, so this watches the page rather than the frame's return.
-    let inFrame = false;
-    const readyNow = () => {
-      const b = find('StartButton');
-      if (!b || b.querySelector('.fitting')) return;
-      P.ready = performance.now();
-      watch.disconnect();
-      // Painted: in the task after this frame's rendering, or after the next
-      // frame's when the button came in a task of its own.
-      if (inFrame) afterFrame('shown');
-      else requestAnimationFrame(() => afterFrame('shown'));
-    };
-    const watch = new MutationObserver(readyNow);
-    watch.observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['class']});
     let raw, bottleTurn = '';
     const frame = (seconds) => {
       presentMs = 0;
       const t0 = performance.now();
-      inFrame = true;
       try {
         return raw(seconds);
       } finally {
-        // After the watcher's callback for this frame's changes, which was
-        // queued first.
-        queueMicrotask(() => {
-          inFrame = false;
-        });
         const t1 = performance.now();
         mark('frame');
         if (P.record) {
@@ -212,10 +282,6 @@ function probe({app}) {
           const turn = b ? b.style.transform : '';
           P.frames.push([t1 - t0, presentMs, turn !== bottleTurn ? 1 : 0]);
           bottleTurn = turn;
-        }
-        if (P.armed && P.card === null && find('CardText') && find('CardText').textContent !== '') {
-          P.card = t1;
-          afterFrame('cardShown');
         }
       }
     };
@@ -236,10 +302,6 @@ async function newPage(context, cond) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   if (cond.cpu !== 1) await cdp.send('Emulation.setCPUThrottlingRate', {rate: cond.cpu});
-  if (cond.network) {
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', cond.network);
-  }
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
 
@@ -289,65 +351,108 @@ function shownIn(name) {
   return a > 0.5;
 }
 
-// From the launch to the categories: the alert, the privacy notice (first
-// launch only) and the start button.
-async function toCategories(d) {
-  await d.until(() => document.querySelector('[role="dialog"] button'), null, 'the alert');
-  await d.tap('[role="dialog"] button');
-  await d.until(() => !document.querySelector('[role="dialog"]'), null, 'the alert to close');
-  if (await d.run(shownIn, 'PrivacyNotice')) {
-    await d.tapObject('AcceptButton');
-    await d.until(() => {
-      const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
-      return !n || getComputedStyle(n).opacity === '0';
-    }, null, 'the privacy notice to close');
+// The controls on the way to the first card, in order, each with what
+// hides it while shown (the privacy notice shows on a first launch only).
+const NOTICE = '#stage [data-object="PrivacyNotice"]';
+const WAY = [['[role="dialog"] button', null], ['#stage [data-object="AcceptButton"]', null],
+  ['#stage [data-object="StartButton"]', NOTICE], ['#stage [data-object="Category1Button"]', NOTICE]];
+const DECK = WAY.length - 1;
+
+// 1 + the index of the furthest control of `way` from `from` on that a
+// finger can tap now, 0 when there is none. Tappable: shown (opacity over a
+// half), in the viewport, nothing that hides it shown, and the topmost thing
+// at its centre, or the scene's, whose objects leave the hit test to the
+// engine.
+function tappable({way, from}) {
+  const opacity = (el) => {
+    let a = el ? 1 : 0;
+    for (let e = el; e; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      a *= s.visibility === 'hidden' || s.display === 'none' ? 0 : parseFloat(s.opacity);
+    }
+    return a;
+  };
+  for (let i = way.length - 1; i >= from; i--) {
+    const [css, hider] = way[i];
+    const el = document.querySelector(css);
+    if (!el || opacity(el) < 0.5 || (hider && opacity(document.querySelector(hider)) > 0.01)) continue;
+    const r = el.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    if (!r.width || x < 0 || y < 0 || x > innerWidth || y > innerHeight) continue;
+    const hit = document.elementFromPoint(x, y);
+    if (hit && (hit === el || el.contains(hit) || (hit.id === 'stage' && hit.contains(el)))) return i + 1;
   }
-  await d.tapObject('StartButton');
-  await d.until(() => {
-    const panel = document.querySelector('#stage [data-object="CategoriesPanel"]');
-    const r = document.querySelector('#stage [data-object="Category1Button"]').getBoundingClientRect();
-    return getComputedStyle(panel).opacity === '1' && r.left >= 0 && r.right <= innerWidth;
-  }, null, 'the categories');
+  return 0;
 }
 
-// One load measured: the first interactive frame, then for the app the tap
-// on the first deck and its first card.
-async function measureLoad(d, {app, load}) {
-  await load();
-  await d.until(() => window.__perf && window.__perf.shown !== null, null, 'the first frame');
-  if (app) {
-    await toCategories(d);
-    await d.run(() => {
-      window.__perf.armed = true;
-    });
-    await d.tapObject('Category1Button');
-    await d.until(() => window.__perf.cardShown !== null, null, 'the first card');
+// Taps each control of the way as soon as a finger can tap it, up to the
+// deck, or past it to its first card. A tap the page lets pass (no later
+// control after 2 s, no card after 3 s) is tapped again, a few times at most.
+async function walk(d, {toCard}) {
+  const waited = (e) => {
+    if (!/^Error: waited/.test(e.message)) throw e;
+  };
+  let from = 0;
+  for (let taps = 0; taps < 12; taps++) {
+    const i = (await d.until(tappable, {way: WAY, from}, `a control from ${WAY[from][0]}`)) - 1;
+    if (i === DECK && !toCard) return;
+    await d.tap(WAY[i][0]);
+    if (i === DECK) {
+      try {
+        return await d.until(() => window.__perf.cardShown !== null, null, 'the first card', 3000);
+      } catch (e) {
+        waited(e);
+        from = DECK;
+        continue;
+      }
+    }
+    from = i + 1;
+    try {
+      await d.until(tappable, {way: WAY, from}, 'the next control', 2000);
+    } catch (e) {
+      waited(e);
+      from = i;
+    }
   }
+  throw new Error('no first card after 12 taps');
+}
+
+// One load measured: the first usable paint, then the first card with each
+// control tapped as soon as it shows.
+async function measureLoad(d, {load, proxy}) {
+  proxy.reset();
+  await load();
+  await d.until(() => window.__perf && window.__perf.shown !== null, null, 'the first paint');
+  await walk(d, {toCard: true});
+  const bytes = proxy.counted.down;
   return d.run(() => {
     const P = window.__perf;
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
     return {
       ready: P.shown,
-      card: P.cardShown === null ? null : P.cardShown - P.tap,
+      card: P.cardShown,
+      tapToCard: P.cardShown - P.tap,
+      csp: P.csp,
+      deckTaps: P.deckTaps,
       longest: P.longtasks.reduce((m, [, d]) => Math.max(m, d), 0),
       longtasks: P.longtasks,
+      ownTask: P.ownTask,
       heapInitial: P.heapInitial,
       heap: P.heap,
-      bytes: entries.reduce((s, e) => s + (e.transferSize || 0), 0),
-      // Where the time to the first frame goes.
+      // Where the time to the first paint goes.
       steps: {...P.at, shown: P.shown,
         wasm: Math.max(0, ...entries.filter((e) => /\.wasm$/.test(e.name)).map((e) => e.responseEnd)),
         // The start file, which main waits for; the content file comes on its own.
         data: Math.max(0, ...entries.filter((e) => /\/start\.[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
         content: Math.max(0, ...entries.filter((e) => /\/data\/Json_[A-Z]+\.json$/.test(e.name)).map((e) => e.responseEnd))},
     };
-  });
+  }).then((r) => ({...r, bytes}));
 }
 
 const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 
-async function openContext(browser, app, {isolated = false} = {}) {
-  const context = await browser.newContext({...PHONE, serviceWorkers: isolated ? 'block' : 'allow'});
+async function openContext(browser, app, {isolated = false, workers = !isolated} = {}) {
+  const context = await browser.newContext({...PHONE, serviceWorkers: workers ? 'allow' : 'block'});
   if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
   await context.addInitScript(probe, {app});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
@@ -362,36 +467,139 @@ async function openContext(browser, app, {isolated = false} = {}) {
   return context;
 }
 
-async function coldRun(browser, urls, cond, app) {
-  const context = await openContext(browser, app);
+function check(d, r, target) {
+  if (d.errors.length) throw new Error(`${target}: ${d.errors.join('\n')}`);
+  if (r.csp.length) throw new Error(`${target}: the policy refused ${r.csp.join(', ')}`);
+}
+
+async function coldRun(browser, cond, target) {
+  const context = await openContext(browser, target === 'app');
   try {
     const d = await newPage(context, cond);
-    const r = await measureLoad(d, {app, load: () => d.page.goto(app ? urls.app : urls.static, LOAD)});
-    if (d.errors.length) throw new Error(d.errors.join('\n'));
+    const r = await measureLoad(d, {proxy: cond.proxies[target], load: () => d.page.goto(cond.urls[target], LOAD)});
+    check(d, r, target);
     return r;
   } finally {
     await context.close();
   }
 }
 
-// A context whose first load primes the cache; each call reloads it.
-async function warmPage(browser, urls, cond, app) {
-  const context = await openContext(browser, app);
+// A context whose first load installs the page's service worker; each call
+// reloads it, from that worker's cache. The limit's worker is the bench's.
+async function warmPage(browser, cond, target) {
+  const context = await openContext(browser, target === 'app');
   const d = await newPage(context, cond);
-  await measureLoad(d, {app, load: () => d.page.goto(app ? urls.app : urls.static, LOAD)});
-  // Warm means what a second visit finds: the service worker, when the
-  // site has one, installed and in control of the page.
-  if (app && urls.serviceWorker) {
-    await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 120000);
-  }
+  const proxy = cond.proxies[target];
+  await measureLoad(d, {proxy, load: () => d.page.goto(cond.urls[target], LOAD)});
+  if (target === 'limit') await d.run(() => navigator.serviceWorker.register('limit-sw.js').then(() => true));
+  await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 120000);
   return {
     run: async () => {
-      const r = await measureLoad(d, {app, load: () => d.page.reload(LOAD)});
-      if (d.errors.length) throw new Error(d.errors.join('\n'));
+      const r = await measureLoad(d, {proxy, load: () => d.page.reload(LOAD)});
+      check(d, r, target);
       return r;
     },
     close: () => context.close(),
   };
+}
+
+// ---- the limit ----
+
+// Takes the app's screens on the way to its first card, at full speed, and
+// writes the limit page of them into `dir`.
+async function makeLimit(browser, appUrl, dir, css) {
+  const context = await openContext(browser, true, {workers: false});
+  try {
+    const d = await newPage(context, {cpu: 1});
+    await d.page.goto(appUrl, LOAD);
+    const screens = [];
+    // Each screen once its controls have come in and settled.
+    const settle = () => d.page.waitForTimeout(1200);
+    let from = 0;
+    for (let n = 0; n < 8; n++) {
+      const i = (await d.until(tappable, {way: WAY, from}, 'a control')) - 1;
+      await settle();
+      screens.push({...(await d.run(snapshot)), control: WAY[i][0]});
+      await d.tap(WAY[i][0]);
+      if (i === DECK) break;
+      from = i + 1;
+      await d.page.waitForTimeout(100);
+    }
+    await d.until(() => window.__perf.cardShown !== null, null, 'the first card');
+    await settle();
+    screens.push({...(await d.run(snapshot)), control: null});
+    return {...writeLimit(dir, screens, css), screens: screens.map((s) => s.control)};
+  } finally {
+    await context.close();
+  }
+}
+
+// ---- at rest ----
+
+// On the roster, the deck page and a first card, once each has settled:
+// main-thread busy time and animation-frame callbacks over `seconds`.
+async function atRest(browser, urls, seconds) {
+  const context = await openContext(browser, true, {workers: false});
+  try {
+    const d = await newPage(context, {cpu: 1});
+    await d.cdp.send('Performance.enable');
+    await d.page.goto(urls.app, LOAD);
+    const measure = async (screen) => {
+      await d.page.waitForTimeout(3000);
+      const metric = async () => {
+        const {metrics} = await d.cdp.send('Performance.getMetrics');
+        const get = (n) => metrics.find((m) => m.name === n).value;
+        const page = await d.run(() => [window.__perf.raf, window.clinkoBridge && window.clinkoBridge.view ? window.clinkoBridge.view().frames : NaN]);
+        return {task: get('TaskDuration'), raf: page[0], frames: page[1]};
+      };
+      const m0 = await metric(), t0 = Date.now();
+      await d.page.waitForTimeout(seconds * 1000);
+      const m1 = await metric(), s = (Date.now() - t0) / 1000;
+      return {screen, seconds: s, busy: (m1.task - m0.task) / s, callbacks: (m1.raf - m0.raf) / s, frames: (m1.frames - m0.frames) / s};
+    };
+    const out = [];
+    // The roster: past the alert and the notice, up to the start button.
+    for (let from = 0, taps = 0; taps < 6; taps++) {
+      const i = (await d.until(tappable, {way: WAY, from}, 'a control')) - 1;
+      if (i >= 2) break;
+      await d.tap(WAY[i][0]);
+      from = i + 1;
+      await d.page.waitForTimeout(500);
+    }
+    out.push(await measure('the roster'));
+    await walk(d, {toCard: false});
+    out.push(await measure('the deck page'));
+    await walk(d, {toCard: true});
+    out.push(await measure('a card'));
+    if (d.errors.length) throw new Error(d.errors.join('\n'));
+    return out;
+  } finally {
+    await context.close();
+  }
+}
+
+// ---- the first visit ----
+
+// What a cold visit downloads through the link, headers included: up to the
+// first card with no service worker, and in all with it, once it is in
+// control and the link has been quiet for 2 s.
+async function firstVisit(browser, cond, proxy) {
+  const visit = async (workers) => {
+    const context = await openContext(browser, true, {workers});
+    try {
+      const d = await newPage(context, {cpu: 1});
+      const r = await measureLoad(d, {proxy, load: () => d.page.goto(cond.urls.app, LOAD)});
+      if (!workers) return r.bytes;
+      await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 60000);
+      for (let i = 0; i < 100 && performance.now() - proxy.counted.lastByte < 2000; i++) await d.page.waitForTimeout(200);
+      return proxy.counted.down;
+    } finally {
+      await context.close();
+    }
+  };
+  const card = await visit(false);
+  const all = await visit(true);
+  return {card, all, encoding: [...proxy.counted.encodings].join(' / ')};
 }
 
 // ---- the engine's frames ----
@@ -421,11 +629,12 @@ function gameState() {
 async function engineCost(browser, urls, cpu) {
   const context = await openContext(browser, true, {isolated: true});
   try {
-    const d = await newPage(context, {cpu, network: null});
+    const d = await newPage(context, {cpu});
     await d.cdp.send('Performance.enable');
-    await measureLoad(d, {app: false, load: () => d.page.goto(urls.app, LOAD)});
+    await d.page.goto(urls.app, LOAD);
+    await d.until(() => window.__perf && window.__perf.shown !== null, null, 'the first paint');
     if (!(await d.run(() => crossOriginIsolated))) throw new Error('the page is not cross-origin isolated');
-    await toCategories(d);
+    await walk(d, {toCard: false});
     await d.page.waitForTimeout(1000);
 
     const idleDom = await d.run(() => new Promise((resolve) => {
@@ -465,6 +674,9 @@ async function engineCost(browser, urls, cpu) {
     const look = () => d.run(gameState);
     // A tap the game ignores (a card still coming in) is tapped again.
     const tapUntil = async (name, fn, arg, what) => {
+      await d.run((n) => {
+        window.__perf.tapping = n;
+      }, name);
       for (let i = 0; i < 8; i++) {
         await d.tapObject(name);
         try {
@@ -477,8 +689,11 @@ async function engineCost(browser, urls, cpu) {
     };
     const changed = `(sig) => (${gameState})().sig !== sig`;
     await tapUntil('Category1Button', `() => (${gameState})().title !== ''`, null, 'first card');
+    await d.run(() => {
+      window.__perf.recordNext = true;
+    });
     let s = await look(), spins = 0;
-    const spin = [];
+    const spin = [], sleeps = [];
     for (let step = 0; spin.length < 300; step++) {
       if (step > 600) throw new Error('the bottle did not spin over 300 frames in 600 cards');
       if (s.bottle) {
@@ -495,6 +710,19 @@ async function engineCost(browser, urls, cpu) {
           };
           poll();
         }));
+        // How soon the page stops asking for frames once the bottle is
+        // still: its last callback, looked at 1.5 s later (the first spins).
+        if (sleeps.length < 3) {
+          sleeps.push(await d.run(() => new Promise((resolve) => {
+            const bottle = document.querySelector('#stage [data-object="Bottle"]');
+            const turn = bottle.style.transform, still = performance.now() - 700;
+            setTimeout(() => {
+              const P = window.__perf;
+              const moved = bottle.style.transform !== turn;
+              resolve(moved || performance.now() - P.rafLast < 200 ? null : Math.max(0, P.rafLast - still));
+            }, 1500);
+          })));
+        }
         spin.push(...(await record(false)).filter((f) => f[2]));
         spins++;
         s = await look();
@@ -515,7 +743,10 @@ async function engineCost(browser, urls, cpu) {
     }
     if (d.errors.length) throw new Error(d.errors.join('\n'));
     const heap = await d.run(() => [window.__perf.heapInitial, window.__perf.heap]);
-    return {cpu, idleDom, idleCpu, idle, spin, spins, heapInitial: heap[0], heap: heap[1]};
+    // Taps on the card that brought the next card: from the tap to its paint.
+    const nextCard = (await d.run(() => window.__perf.nextCard)).filter((e) => e.on === 'TapArea' && e.painted !== null && e.tap !== null)
+      .map((e) => e.painted - e.tap);
+    return {cpu, idleDom, idleCpu, idle, spin, spins, sleeps, nextCard, heapInitial: heap[0], heap: heap[1]};
   } finally {
     await context.close();
   }
@@ -547,6 +778,7 @@ function mergeSessions(list) {
     idleCpu: {busy: mean((x) => x.idleCpu.busy), script: mean((x) => x.idleCpu.script), fps: mean((x) => x.idleCpu.fps)},
     idle: {...frameStats(idle), sessionMedians: list.map((x) => frameStats(x.idle).total.median)},
     spin: {...frameStats(spin), spins: list.reduce((s, x) => s + x.spins, 0), sessionMedians: list.map((x) => frameStats(x.spin).total.median)},
+    sleeps: list.flatMap((x) => x.sleeps), nextCard: stats(list.flatMap((x) => x.nextCard)),
     heapInitial: Math.max(...list.map((x) => x.heapInitial)), heap: Math.max(...list.map((x) => x.heap)),
   };
 }
@@ -558,29 +790,19 @@ function frameStats(frames) {
 
 // ---- the trace of one throttled cold start ----
 
-async function traceStart(browser, urls, file) {
-  const cond = CONDITIONS[1];
+async function traceStart(browser, cond, file) {
   const context = await openContext(browser, true);
   try {
     const d = await newPage(context, cond);
     await browser.startTracing(d.page, {path: file, screenshots: false,
       categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute',
         'disabled-by-default-v8.cpu_profiler', 'blink.user_timing', 'loading']});
-    const r = await measureLoad(d, {app: true, load: () => d.page.goto(urls.app, LOAD)});
+    const r = await measureLoad(d, {proxy: cond.proxies.app, load: () => d.page.goto(cond.urls.app, LOAD)});
     await browser.stopTracing();
     return {run: r, tasks: longestTasks(JSON.parse(fs.readFileSync(file, 'utf8')))};
   } finally {
     await context.close();
   }
-}
-
-// A C++ function's name without its template arguments and parameters.
-function shortName(name) {
-  let s = (name || '(anonymous)').replace(/\(anonymous namespace\)/g, '{anon}').replace(/operator\(\)/g, 'operator#call');
-  for (let prev = ''; prev !== s;) [prev, s] = [s, s.replace(/<[^<>]*>/g, '')];
-  for (let prev = ''; prev !== s;) [prev, s] = [s, s.replace(/\([^()]*\)/g, '')];
-  // Binaryen's name for a body that several identical functions share.
-  return s.replace(/ const$/, '').replace('operator#call', 'operator()').replace(/^byn\$mgfn-shared\$/, 'shared body of ').trim() || name;
 }
 
 // What the engine's idle frames spend their time on: the sampling profiler
@@ -589,9 +811,9 @@ function shortName(name) {
 async function profileIdle(browser, urls) {
   const context = await openContext(browser, true, {isolated: true});
   try {
-    const d = await newPage(context, {cpu: 1, network: null});
-    await measureLoad(d, {app: false, load: () => d.page.goto(urls.app, LOAD)});
-    await toCategories(d);
+    const d = await newPage(context, {cpu: 1});
+    await d.page.goto(urls.app, LOAD);
+    await walk(d, {toCard: false});
     await d.page.waitForTimeout(1000);
     await d.cdp.send('Profiler.enable');
     await d.cdp.send('Profiler.setSamplingInterval', {interval: 50});
@@ -622,174 +844,162 @@ async function profileIdle(browser, urls) {
   }
 }
 
-// The renderer main thread's longest tasks, each with the events directly
-// under it and the functions the sampling profiler saw most in it.
-function longestTasks(trace) {
-  const events = trace.traceEvents || trace;
-  const mains = new Map();
-  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain') mains.set(`${e.pid}:${e.tid}`, 0);
-  for (const e of events) if (e.ph === 'X' && mains.has(`${e.pid}:${e.tid}`)) mains.set(`${e.pid}:${e.tid}`, mains.get(`${e.pid}:${e.tid}`) + 1);
-  const main = [...mains].sort((a, b) => b[1] - a[1])[0][0];
-  const onMain = events.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === main && e.dur !== undefined);
-  const runs = onMain.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
-  const tasks = runs.filter((t) => !runs.some((o) => o !== t && o.ts <= t.ts && o.ts + o.dur >= t.ts + t.dur && o.dur >= t.dur &&
-    (o.dur > t.dur || o.ts < t.ts || runs.indexOf(o) < runs.indexOf(t)))).filter((t) => t.dur > 50000)
-    .sort((a, b) => b.dur - a.dur).slice(0, 6);
-  // The app's navigation, where the page's clock starts.
-  const navEvent = events.find((e) => e.name === 'navigationStart' && `${e.pid}:${e.tid}` === main &&
-    /\/index\.html/.test((e.args && e.args.data && e.args.data.documentLoaderURL) || ''));
-  const nav = navEvent ? navEvent.ts : 0;
-
-  // Samples of the main thread's CPU profile, on the trace's clock.
-  const nodes = new Map(), samples = [], clocks = new Map();
-  for (const e of events) {
-    if (e.name === 'Profile' && `${e.pid}:${e.tid}` === main) clocks.set(e.id, e.args.data.startTime);
-  }
-  for (const e of events) {
-    const p = e.name === 'ProfileChunk' && clocks.has(e.id) && e.args.data.cpuProfile;
-    if (!p) continue;
-    for (const n of p.nodes || []) nodes.set(`${e.id}:${n.id}`, {...n, parent: n.parent === undefined ? undefined : `${e.id}:${n.parent}`});
-    const deltas = e.args.data.timeDeltas || [];
-    let clock = clocks.get(e.id);
-    (p.samples || []).forEach((id, i) => {
-      clock += deltas[i] || 0;
-      samples.push([clock, `${e.id}:${id}`]);
-    });
-    clocks.set(e.id, clock);
-  }
-  const label = (f) => `${shortName(f.functionName)} ${f.url ? path.basename(f.url) : ''}${f.url && !f.url.endsWith('.wasm') ? ':' + (f.lineNumber + 1) : ''}`.trim();
-  const skip = new Set(['(idle)', '(program)', '(root)', '(garbage collector)']);
-  const WRAPPERS = new Set(['RunTask', 'ThreadControllerImpl::RunTask', 'BlinkScheduler_PerformMicrotaskCheckpoint', 'RunMicrotasks',
-    'v8.callFunction', 'V8.RunMicrotasks']);
-  const within = (inner, outer) => inner !== outer && inner.ts >= outer.ts && inner.ts + inner.dur <= outer.ts + outer.dur;
-  return tasks.map((t) => {
-    const inside = onMain.filter((e) => within(e, t));
-    const kids = (p) => inside.filter((e) => within(e, p) && !inside.some((q) => q !== e && within(q, p) && within(e, q)));
-    const expand = (e) => (WRAPPERS.has(e.name) ? kids(e).flatMap(expand) : [e]);
-    const children = kids(t).flatMap(expand).sort((x, y) => y.dur - x.dur).slice(0, 6)
-      .map((e) => ({name: e.name, ms: e.dur / 1000, what: e.args && e.args.data && (e.args.data.url || e.args.data.functionName || '')}));
-    // Self time by function, and time with the function on the stack.
-    const self = new Map(), total = new Map();
-    let sampled = 0;
-    for (const [ts, id] of samples) {
-      if (ts < t.ts || ts > t.ts + t.dur) continue;
-      const n = nodes.get(id);
-      if (!n || skip.has(n.callFrame.functionName)) continue;
-      sampled++;
-      const k = label(n.callFrame);
-      self.set(k, (self.get(k) || 0) + 1);
-      const seen = new Set();
-      for (let m = n; m; m = nodes.get(m.parent)) if (!skip.has(m.callFrame.functionName)) seen.add(label(m.callFrame));
-      for (const f of seen) total.set(f, (total.get(f) || 0) + 1);
-    }
-    const top = (m, k) => [...m].sort((x, y) => y[1] - x[1]).slice(0, k).map(([fn, c]) => ({fn, share: c / (sampled || 1)}));
-    return {ms: t.dur / 1000, at: nav ? (t.ts - nav) / 1000 : null, children, self: top(self, 8), total: top(total, 14)};
-  });
-}
-
 // ---- report ----
 
-// The first frame's way, in the order things happen.
+// The first paint's way, in the order things happen.
 const STEPS = [['scripts', 'scripts run'], ['wasm', 'wasm fetched'], ['data', 'start data fetched'], ['instantiated', 'instantiated'],
   ['main', 'main done'], ['frame', 'first engine frame'], ['shown', 'painted'], ['content', 'content file fetched']];
 
 const f1 = (x) => (Number.isFinite(x) ? x.toFixed(x >= 100 ? 0 : 1) : '–');
 const f3 = (x) => (Number.isFinite(x) ? x.toFixed(3) : '–');
-const spread = (s) => `${f1(s.median)} (${f1(s.p10)}–${f1(s.p90)}; max ${f1(s.max)})`;
+const spread = (s) => `${f1(s.median)} (${f1(s.p10)}–${f1(s.p90)})`;
 const mib = (b) => (b / 1048576).toFixed(2) + ' MiB';
+const kib = (b) => `${(b / 1024).toFixed(1)} KiB`;
+const ratio = (a, b) => a.median / b.median;
+
+// The brotli size of the build's wasm: its twin, else compressed here.
+function wasmBrotli(dist) {
+  const name = fs.readdirSync(dist).find((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f));
+  const file = path.join(dist, name);
+  return fs.existsSync(file + '.br') ? fs.statSync(file + '.br').size : zlib.brotliCompressSync(fs.readFileSync(file)).length;
+}
 
 async function main() {
+  const began = Date.now();
   const dist = opts.dist;
   const top = fs.existsSync(dist) ? fs.readdirSync(dist) : [];
   const css = top.find((f) => /^style(\.[0-9a-f]+)?\.css$/.test(f));
   if (!top.some((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f)) || !css) throw new Error(`no web build in ${dist}: run make web`);
-  const staticDir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-static-'));
-  fs.copyFileSync(STATIC_PAGE, path.join(staticDir, 'static_page.html'));
-  fs.copyFileSync(path.join(dist, css), path.join(staticDir, 'style.css'));
+  const limitDir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-limit-'));
   const appServer = await serve(dist, 'index.html');
-  const staticServer = await serve(staticDir, 'static_page.html');
-  const urls = {app: appServer.url + 'index.html', static: staticServer.url + 'static_page.html', serviceWorker: top.includes('sw.js')};
-  const precompressed = fs.readdirSync(dist, {recursive: true}).filter((f) => /\.(br|gz)$/.test(f)).length;
   const browser = await launchBrowser();
+  const log = (...a) => console.error(...a);
+  const closers = [];
   const result = {date: new Date().toISOString(), chromium: browser.version(), nproc: os.availableParallelism(),
     cpu: os.cpus()[0].model, server: appServer.kind,
-    dist: dist.startsWith(ROOT + path.sep) ? path.relative(ROOT, dist) : dist, precompressed,
-    serviceWorker: top.includes('sw.js'), runs: opts.runs, loads: {}, engine: []};
-  const log = (...a) => console.error(...a);
+    dist: dist.startsWith(ROOT + path.sep) ? path.relative(ROOT, dist) : dist,
+    precompressed: fs.readdirSync(dist, {recursive: true}).filter((f) => /\.(br|gz)$/.test(f)).length,
+    serviceWorker: top.includes('sw.js'), runs: opts.runs, restSeconds: opts.rest, wasmBrotli: wasmBrotli(dist), loads: {}, engine: []};
   try {
+    // Every condition has its own link to each server, so that its bytes and
+    // its bandwidth are its own.
+    const direct = `http://127.0.0.1:${appServer.port}/index.html`;
+    result.limit = await makeLimit(browser, direct, limitDir, fs.readFileSync(path.join(dist, css), 'utf8'));
+    log(`the limit: ${result.limit.screens.length} screens, ${result.limit.bytes} bytes (${result.limit.gzip} gzip)`);
+    const limitServer = await serveLimit(limitDir, dist, result.limit.policy);
+    closers.push(limitServer);
+    for (const cond of CONDITIONS) {
+      cond.proxies = {app: await throttlingProxy(appServer.port, cond.network), limit: await throttlingProxy(limitServer.port, cond.network)};
+      closers.push(cond.proxies.app, cond.proxies.limit);
+      cond.urls = {app: `http://127.0.0.1:${cond.proxies.app.port}/index.html`, limit: `http://127.0.0.1:${cond.proxies.limit.port}/limit.html`};
+    }
+    const loopback = CONDITIONS[0];
+
     for (const cond of opts.runs ? CONDITIONS : []) {
-      for (const kind of ['cold', 'warm']) {
-        const rows = {app: [], static: []};
-        const warm = kind === 'warm' ? {app: await warmPage(browser, urls, cond, true), static: await warmPage(browser, urls, cond, false)} : null;
+      for (const kind of cond.kinds) {
+        const rows = {app: [], limit: []};
+        const warm = kind === 'warm' ? {app: await warmPage(browser, cond, 'app'), limit: await warmPage(browser, cond, 'limit')} : null;
         for (let i = 0; i < opts.runs; i++) {
-          for (const target of ['app', 'static']) {
-            rows[target].push(warm ? await warm[target].run() : await coldRun(browser, urls, cond, target === 'app'));
-          }
-          log(`${cond.name} ${kind} ${i + 1}/${opts.runs}: app ${f1(rows.app[i].ready)} ms, card ${f1(rows.app[i].card)} ms, ` +
-            `longest task ${f1(rows.app[i].longest)} ms; static ${f1(rows.static[i].ready)} ms`);
+          for (const target of ['app', 'limit']) rows[target].push(warm ? await warm[target].run() : await coldRun(browser, cond, target));
+          const a = rows.app[i], l = rows.limit[i];
+          log(`${cond.name} ${kind} ${i + 1}/${opts.runs}: app ${f1(a.ready)} ms, card ${f1(a.card)} ms (tap to card ${f1(a.tapToCard)}), ` +
+            `longest task ${f1(a.longest)} ms; limit ${f1(l.ready)} ms, card ${f1(l.card)} ms`);
         }
-        if (warm) await Promise.all([warm.app.close(), warm.static.close()]);
-        const app = rows.app, st = rows.static;
+        if (warm) await Promise.all([warm.app.close(), warm.limit.close()]);
+        const app = rows.app, lim = rows.limit;
         result.loads[`${cond.name} ${kind}`] = {
-          ready: stats(app.map((r) => r.ready)), card: stats(app.map((r) => r.card)), longest: stats(app.map((r) => r.longest)),
-          longTasks: stats(app.map((r) => r.longtasks.filter(([, d]) => d > 50).length)),
+          cpu: cond.cpu, throttled: !!cond.network, kind,
+          ready: stats(app.map((r) => r.ready)), card: stats(app.map((r) => r.card)), tapToCard: stats(app.map((r) => r.tapToCard)),
+          longest: stats(app.map((r) => r.longest)), runsOver50: app.filter((r) => r.longest > 50).length,
+          retappedDeck: app.filter((r) => r.deckTaps > 1).length,
           bytes: stats(app.map((r) => r.bytes)), heapInitial: stats(app.map((r) => r.heapInitial)), heap: stats(app.map((r) => r.heap)),
-          staticReady: stats(st.map((r) => r.ready)), staticBytes: stats(st.map((r) => r.bytes)),
+          limitReady: stats(lim.map((r) => r.ready)), limitCard: stats(lim.map((r) => r.card)), limitBytes: stats(lim.map((r) => r.bytes)),
+          limitLongest: stats(lim.map((r) => r.longest)), ownTask: stats([...app, ...lim].map((r) => r.ownTask)),
           steps: Object.fromEntries(STEPS.map(([k]) => [k, stats(app.map((r) => r.steps[k]))])),
-          runs: {app, static: st},  // every run's figures, for --json
+          runs: {app, limit: lim},  // every run's figures, for --json
         };
       }
     }
+    log('a first visit\'s bytes...');
+    // As the browser asks, and in gzip, as the goal counts it.
+    const gzip = await throttlingProxy(appServer.port, null, {acceptEncoding: 'gzip'});
+    closers.push(gzip);
+    result.visit = await firstVisit(browser, {urls: {app: `http://127.0.0.1:${gzip.port}/index.html`}}, gzip);
+    result.visitAsAsked = await firstVisit(browser, loopback, loopback.proxies.app);
+    log(`at rest, ${opts.rest} s a screen...`);
+    result.rest = await atRest(browser, loopback.urls, opts.rest);
     // Three sessions at full speed, where the target applies: one page's
     // median moves by some 10% from one session to the next.
     for (const [cpu, sessions] of [[1, 3], [4, 1]]) {
       const list = [];
       for (let i = 0; i < sessions; i++) {
         log(`engine frames, ${cpu}x CPU, session ${i + 1}/${sessions}...`);
-        list.push(await engineCost(browser, urls, cpu));
+        list.push(await engineCost(browser, loopback.urls, cpu));
       }
       result.engine.push(mergeSessions(list));
     }
     if (opts.trace) {
       log(`tracing a throttled cold start into ${opts.trace}...`);
-      result.trace = await traceStart(browser, urls, opts.trace);
-      result.trace.idle = await profileIdle(browser, urls);
+      result.trace = await traceStart(browser, CONDITIONS[1], opts.trace);
+      result.trace.idle = await profileIdle(browser, loopback.urls);
     }
   } finally {
     await browser.close();
+    for (const c of closers) await c.close();
     await appServer.close();
-    await staticServer.close();
-    fs.rmSync(staticDir, {recursive: true, force: true});
+    fs.rmSync(limitDir, {recursive: true, force: true});
   }
+  result.minutes = (Date.now() - began) / 60000;
   if (opts.json) fs.writeFileSync(opts.json, JSON.stringify(result, null, 2) + '\n');
   report(result);
 }
 
-const pct = (x) => `${(x * 100).toFixed(0)}%`;
+const pct = (x, digits = 0) => `${(x * 100).toFixed(digits)}%`;
 
 function report(r) {
   const out = [];
   out.push(`Chromium ${r.chromium}, ${r.nproc} CPUs (${r.cpu}); ${r.dist} served by ${r.server} ` +
-    `(${r.precompressed} precompressed files, ${r.serviceWorker ? 'a' : 'no'} service worker); ${r.runs} runs each.`);
+    `(${r.precompressed} precompressed files, ${r.serviceWorker ? 'a' : 'no'} service worker); ${r.runs} runs each; ` +
+    `${r.minutes.toFixed(1)} minutes in all.`);
+  out.push(`The limit: one file of ${r.limit.screens.length} screens, ${kib(r.limit.gzip)} gzip.`);
   out.push('');
   const loads = Object.entries(r.loads);
   if (loads.length) {
-    out.push('Times in ms: median (p10–p90; max).');
+    out.push('Times in ms from navigation start: median (p10–p90); the limit measured in the same runs, alternated.');
     out.push('');
-    out.push('| Load | First interactive frame | Static page | Ratio | Tap to first card | Longest task | Bytes |');
-    out.push('|---|---|---|---|---|---|---|');
+    out.push('| Load | First usable paint | Limit | Ratio | First card | Limit | Ratio | Tap on the deck to its card | ' +
+      'Longest task (max); the limit\'s max | Runs with a task > 50 ms | Bytes to the card |');
+    out.push('|---|---|---|---|---|---|---|---|---|---|---|');
     for (const [name, l] of loads) {
-      out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.staticReady)} | ${(l.ready.median / l.staticReady.median).toFixed(1)}× | ` +
-        `${spread(l.card)} | ${f1(l.longest.median)} (max ${f1(l.longest.max)}) | ${Math.round(l.bytes.median / 1024)} KiB |`);
+      out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.limitReady)} | ${ratio(l.ready, l.limitReady).toFixed(2)}× | ` +
+        `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
+        `${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
+    }
+    const own = loads.filter(([, l]) => l.ownTask.max > 50);
+    if (own.length) {
+      out.push('');
+      out.push(`Left out of the long tasks: the task that runs the bench's own script in the page, ` +
+        `${own.map(([name, l]) => `up to ${f1(l.ownTask.max)} ms in ${name}`).join(', ')}.`);
     }
     out.push('');
-    out.push('Where the app\'s first interactive frame goes (median ms from navigation start):');
+    out.push('Where the app\'s first paint goes (median ms from navigation start):');
     out.push('');
     out.push(`| Load | ${STEPS.map(([, t]) => t).join(' | ')} |`);
     out.push(`|---|${STEPS.map(() => '---|').join('')}`);
     for (const [name, l] of loads) out.push(`| ${name} | ${STEPS.map(([k]) => f1(l.steps[k].median)).join(' | ')} |`);
     out.push('');
   }
+  for (const v of [r.visit, r.visitAsAsked]) {
+    out.push(`A first visit, loopback, taking ${v.encoding}: ${kib(v.card)} up to the first card with no service worker, ` +
+      `${kib(v.all)} in all with the service worker's install (bytes on the wire, headers included).`);
+  }
+  out.push('');
+  out.push(`At rest, 1× CPU, over ${r.restSeconds} s a screen:`);
+  out.push('');
+  out.push('| Screen | Main thread busy (ms/s) | Animation-frame callbacks/s | Engine frames/s |');
+  out.push('|---|---|---|---|');
+  for (const s of r.rest) out.push(`| ${s.screen} | ${(s.busy * 1000).toFixed(2)} (${pct(s.busy, 2)}) | ${s.callbacks.toFixed(1)} | ${f1(s.frames)} |`);
+  out.push('');
   out.push('| Engine frame (ms) | CPU | Frames | Median | Mean | p90 | Session medians | of which present() median |');
   out.push('|---|---|---|---|---|---|---|---|');
   for (const e of r.engine) {
@@ -800,31 +1010,53 @@ function report(r) {
   }
   out.push('');
   for (const e of r.engine) {
+    out.push(`${e.cpu}× CPU: tap on a card to the next card painted ${spread(e.nextCard)} ms (${e.nextCard.n} taps); ` +
+      `last frame callback after the bottle stopped: ${e.sleeps.map((x) => (x === null ? 'never' : `${f1(x)} ms`)).join(', ')}.`);
     out.push(`Idle, ${e.cpu}× CPU: ${e.idleDom.mutations} DOM mutations over ${e.idleDom.seconds} s (${e.idleDom.frames} engine frames); ` +
       `main thread busy ${pct(e.idleCpu.busy)} (script ${pct(e.idleCpu.script)}), ${e.idleCpu.fps.toFixed(1)} engine frames/s.`);
   }
   const heapInitial = Math.max(...r.engine.map((e) => e.heapInitial));
   const heapAfter = Math.max(...r.engine.map((e) => e.heap));
-  out.push(`WebAssembly memory: ${mib(heapInitial)} when instantiated, ${mib(heapAfter)} after the bottle's spins.`);
+  out.push(`WebAssembly memory: ${mib(heapInitial)} when instantiated, ${mib(heapAfter)} after the bottle's spins; ` +
+    `wasm ${kib(r.wasmBrotli)} brotli.`);
   out.push('');
 
   const engine1 = r.engine.find((e) => e.cpu === 1);
   const checks = [];
-  if (loads.length) {
-    const cold = r.loads['loopback cold'], thr = [r.loads['throttled cold'], r.loads['throttled warm']];
-    checks.push(['first interactive frame, cold, loopback < 200 ms (median)', cold.ready.median < TARGETS.readyLoopbackCold],
-      ['first interactive frame, throttled < 2 s (median, cold and warm)', thr.every((l) => l.ready.median < TARGETS.readyThrottled)],
-      ['no long task over 50 ms under 4× (every throttled run)', thr.every((l) => l.longest.max <= TARGETS.longTask)]);
+  const load = (cpu, throttled, kind) => loads.map(([, l]) => l).find((l) => l.cpu === cpu && l.throttled === throttled && l.kind === kind);
+  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold'), cold6 = load(6, false, 'cold');
+  if (cold1 && cold4 && cold6) {
+    const x = (l, a, b) => `${ratio(l[a], l[b]).toFixed(2)}×`;
+    checks.push([`first usable paint ≤ ${GOALS.readyThrottled}× the limit at 4×/Slow 4G cold: ${x(cold4, 'ready', 'limitReady')}`,
+      ratio(cold4.ready, cold4.limitReady) <= GOALS.readyThrottled],
+    [`first usable paint ≤ ${GOALS.readyLoopback}× the limit on loopback cold: ${x(cold1, 'ready', 'limitReady')}`,
+      ratio(cold1.ready, cold1.limitReady) <= GOALS.readyLoopback],
+    [`first card ≤ ${GOALS.cardThrottled}× the limit at 4×/Slow 4G cold: ${x(cold4, 'card', 'limitCard')}`,
+      ratio(cold4.card, cold4.limitCard) <= GOALS.cardThrottled],
+    [`no task over ${GOALS.longTask} ms in ${cold6.longest.n} cold runs at 6×, the deck tapped as early as possible: ` +
+      `${cold6.runsOver50} runs over, longest ${f1(cold6.longest.max)} ms`, cold6.runsOver50 === 0]);
   }
-  checks.push(['engine < 0.5 ms per frame, idle (median, 1×)', engine1.idle.total.median < TARGETS.engineFrame],
-  ['engine < 0.5 ms per frame, bottle spinning (median, 1×)', engine1.spin.total.median < TARGETS.engineFrame],
-  ['no DOM change on an idle frame', r.engine.every((e) => e.idleDom.mutations === TARGETS.idleMutations)],
-  ['initial wasm memory ≤ 4 MiB', heapInitial <= TARGETS.initialMemory]);
+  checks.push([`a first visit ≤ ${kib(GOALS.visitBytes)} in all (gzip): ${kib(r.visit.all)}`, r.visit.all <= GOALS.visitBytes],
+    [`the first card's share ≤ ${kib(GOALS.cardBytes)}: ${kib(r.visit.card)}`, r.visit.card <= GOALS.cardBytes]);
+  for (const s of r.rest) {
+    checks.push([`at rest on ${s.screen}: 0 animation-frame callbacks and ≤ ${pct(GOALS.restBusy, 1)} main thread: ` +
+      `${s.callbacks.toFixed(1)}/s, ${pct(s.busy, 2)}`, s.callbacks <= GOALS.restCallbacks && s.busy <= GOALS.restBusy]);
+  }
+  const sleeps = engine1.sleeps;
+  checks.push([`back to rest within ${GOALS.sleepAfterSpin} ms after the bottle stops: ` +
+      `${sleeps.map((x) => (x === null ? 'never' : `${f1(x)} ms`)).join(', ') || 'no spin'}`,
+  sleeps.length > 0 && sleeps.every((x) => x !== null && x <= GOALS.sleepAfterSpin)],
+  [`tap to next card painted ≤ ${GOALS.nextCard} ms median at 1×: ${f1(engine1.nextCard.median)} ms`, engine1.nextCard.median <= GOALS.nextCard],
+  [`wasm ≤ ${kib(GOALS.wasmBrotli)} brotli: ${kib(r.wasmBrotli)}`, r.wasmBrotli <= GOALS.wasmBrotli],
+  ['engine < 0.5 ms per frame, idle (median, 1×)', engine1.idle.total.median < GOALS.engineFrame],
+  ['engine < 0.5 ms per frame, bottle spinning (median, 1×)', engine1.spin.total.median < GOALS.engineFrame],
+  ['no DOM change on an idle frame', r.engine.every((e) => e.idleDom.mutations === GOALS.idleMutations)],
+  ['initial wasm memory ≤ 4 MiB', heapInitial <= GOALS.initialMemory]);
   for (const [what, ok] of checks) out.push(`- ${ok ? 'met' : 'NOT MET'}: ${what}`);
   if (r.trace) {
     const fns = (list) => list.map((x) => `${x.fn} ${pct(x.share)}`).join(', ');
     out.push('');
-    out.push(`Longest main-thread tasks of a traced throttled cold start (first card after ${f1(r.trace.run.card)} ms):`);
+    out.push(`Longest main-thread tasks of a traced throttled cold start (first card at ${f1(r.trace.run.card)} ms):`);
     for (const t of r.trace.tasks) {
       out.push(`- ${f1(t.ms)} ms at ${f1(t.at)} ms: ${t.children.map((c) => `${c.name}${c.what ? ' ' + path.basename(String(c.what)) : ''} ${f1(c.ms)}`).join(', ')}`);
       out.push(`  self: ${fns(t.self)}`);
