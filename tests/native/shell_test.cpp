@@ -152,6 +152,10 @@ struct App {
     return &row(k)->getAllInChildren<eng::Button>().at(std::size_t(which))->gameObject();
   }
   eng::Text* nameLabel(int k) { return row(k)->getAllInChildren<eng::Text>().at(1); }
+  // Names the first rows directly, without the keyboard.
+  void setNames(const std::vector<std::string>& names) {
+    for (std::size_t k = 0; k < names.size(); k++) nameLabel(int(k) + 1)->text = names[k];
+  }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (int k = 1; k <= int(roster().objects.size()); k++) out.push_back(nameLabel(k)->text);
@@ -460,8 +464,7 @@ TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
   app.answerNotice();
   app.addRowWithName("C");
   app.addRowWithName("D");
-  app.nameLabel(1)->text = "A";
-  app.nameLabel(2)->text = "B";
+  app.setNames({"A", "B"});
 
   ASSERT_TRUE(app.tap(app.rowButton(2, 0)));
   h.frames(1);
@@ -535,8 +538,7 @@ TEST(ShellNavigation, ForwardAndBackWithTheirInputFlags) {
   App app;
   auto& h = app.harness();
   app.answerNotice();
-  app.nameLabel(1)->text = "Ana";
-  app.nameLabel(2)->text = "Ben";
+  app.setNames({"Ana", "Ben"});
 
   ASSERT_TRUE(h.tap("StartButton"));
   EXPECT_FLOAT_EQ(app.panel("StartPanel").alpha, 0);
@@ -711,8 +713,7 @@ TEST(ShellCategories, EndOfGameButtonStartsTheNextGameWithTheSamePlayers) {
   App app;
   auto& h = app.harness();
   app.answerNotice();
-  app.nameLabel(1)->text = "Ana";
-  app.nameLabel(2)->text = "Ben";
+  app.setNames({"Ana", "Ben"});
   ASSERT_TRUE(h.tap("StartButton"));
   ASSERT_TRUE(h.tap("Category1"));
   app.game().endGame();
