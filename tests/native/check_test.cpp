@@ -93,9 +93,20 @@ Spoil editJson(const char* file, std::function<void(json&)> f) {
   };
 }
 
-// One card's text replaced: deck (from 0), list and index.
+// Card texts replaced, each at its deck (from 0), list and index.
+struct CardText {
+  int deck;
+  const char* list;
+  int index;
+  std::string text;
+};
+Spoil setCards(const char* file, std::vector<CardText> cards) {
+  return editJson(file, [=](json& j) {
+    for (const CardText& c : cards) j[c.deck][c.list][c.index] = c.text;
+  });
+}
 Spoil setCard(const char* file, int deck, const char* list, int index, std::string text) {
-  return editJson(file, [=](json& j) { j[deck][list][index] = text; });
+  return setCards(file, {{deck, list, index, text}});
 }
 
 Spoil setKey(const char* lang, const char* key, json value) {
@@ -160,17 +171,12 @@ TEST(Check, EachContentFaultIsNamed) {
       {"too few",
        editJson("Json_ENG.json",
                 [](json& j) {
-                  j[2]["Never_Have_I_Ever"] = {"a", "b"};
+                  j[2]["Never_Have_I_Ever"] = json::array({"a", "b"});
                 }),
        "category 3, Never_Have_I_Ever: 2 entries, a whole game needs at least 61"},
       {"nesting", setCard("Json_ENG.json", 0, "Action", 5, "xx2 dances"),
        "category 1, Action, index 5: placeholders out of order"},
-      {"end text name",
-       editJson("Json_ENG.json",
-                [](json& j) {
-                  j[0]["Rule"][0] = "plain rule";
-                  j[0]["Rule"][1] = "end for xx1";
-                }),
+      {"end text name", setCards("Json_ENG.json", {{0, "Rule", 0, "plain rule"}, {0, "Rule", 1, "end for xx1"}}),
        "category 1, Rule, index 1: the end text uses xx1"},
       {"duplicate in a deck", editJson("Json_ENG.json", [](json& j) { j[3]["Action"][1] = j[3]["Action"][0]; }),
        "category 4, Action, index 1: duplicate text"},
@@ -180,11 +186,8 @@ TEST(Check, EachContentFaultIsNamed) {
        "category 1, Action, index 3: placeholders differ (xx1 / )"},
       // The same card in two decks, under other capitals, punctuation and names.
       {"duplicate across decks",
-       editJson("Json_ENG.json",
-                [](json& j) {
-                  j[0]["Action"][3] = "xx1 sings a song, or takes a sip.";
-                  j[1]["Action"][5] = "XX2 sings   a song or takes a SIP!";
-                }),
+       setCards("Json_ENG.json", {{0, "Action", 3, "xx1 sings a song, or takes a sip."},
+                                  {1, "Action", 5, "XX2 sings   a song or takes a SIP!"}}),
        "Json_ENG.json: category 2, Action, index 5: the same text as category 1, Action, index 3"},
       {"sip without a way out", setCard("Json_ENG.json", 2, "Rule", 4, "Whoever laughs takes a sip."),
        "Json_ENG.json: category 3, Rule, index 4: asks for a sip with no other way out"},

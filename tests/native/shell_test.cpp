@@ -156,6 +156,12 @@ struct App {
   void setNames(const std::vector<std::string>& names) {
     for (std::size_t k = 0; k < names.size(); k++) nameLabel(int(k) + 1)->text = names[k];
   }
+  // From the launch to the decks: the notice answered, the players named, Start.
+  bool toDecks(const std::vector<std::string>& names) {
+    answerNotice();
+    setNames(names);
+    return h->tap("StartButton");
+  }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (int k = 1; k <= int(roster().objects.size()); k++) out.push_back(nameLabel(k)->text);
@@ -537,10 +543,7 @@ TEST(ShellRoster, StartHandsTheNonEmptyNamesToTheGame) {
 TEST(ShellNavigation, ForwardAndBackWithTheirInputFlags) {
   App app;
   auto& h = app.harness();
-  app.answerNotice();
-  app.setNames({"Ana", "Ben"});
-
-  ASSERT_TRUE(h.tap("StartButton"));
+  ASSERT_TRUE(app.toDecks({"Ana", "Ben"}));
   EXPECT_FLOAT_EQ(app.panel("StartPanel").alpha, 0);
   EXPECT_TRUE(app.panel("StartPanel").blocksInput) << "the start panel's input flag is never changed";
   EXPECT_FLOAT_EQ(app.panel("CategoriesPanel").alpha, 1);
@@ -690,9 +693,7 @@ TEST(ShellCategories, EachCategoryStartsAGame) {
     SCOPED_TRACE(c.button);
     App app;
     auto& h = app.harness();
-    app.answerNotice();
-    app.nameLabel(1)->text = "Ana";
-    ASSERT_TRUE(h.tap("StartButton"));
+    ASSERT_TRUE(app.toDecks({"Ana"}));
     h.find("Pages")->get<eng::ScrollView>()->setPage(c.page);
     h.frames(1);
     EXPECT_EQ(h.find("PageIndex")->get<eng::Image>()->sprite, c.indicator);
@@ -712,9 +713,7 @@ TEST(ShellCategories, EachCategoryStartsAGame) {
 TEST(ShellCategories, EndOfGameButtonStartsTheNextGameWithTheSamePlayers) {
   App app;
   auto& h = app.harness();
-  app.answerNotice();
-  app.setNames({"Ana", "Ben"});
-  ASSERT_TRUE(h.tap("StartButton"));
+  ASSERT_TRUE(app.toDecks({"Ana", "Ben"}));
   ASSERT_TRUE(h.tap("Category1"));
   app.game().endGame();
   h.find("CategoriesPanel")->get<CategoriesPanelScript>()->endGameCat2Press();

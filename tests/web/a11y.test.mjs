@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, rowShows, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -73,8 +73,7 @@ async function typeName(page, row, name) {
   await (row < 2 ? tap(page, String(row + 1), {...TOUCH, nth: 1}) : tap(page, 'AddPlayerButton', TOUCH));
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(name);
-  await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
-    [row, name]);
+  await rowShows(page, row, name);
   await page.keyboard.press('Enter');
 }
 
