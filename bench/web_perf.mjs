@@ -396,17 +396,9 @@ async function warmPage(browser, urls, cond, app) {
 
 // ---- the engine's frames ----
 
-// What the game panel shows, in one look.
-function gameState() {
-  const shown = (n) => {
-    const el = document.querySelector(`#stage [data-object="${n}"]`);
-    let a = el ? 1 : 0;
-    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-      const s = getComputedStyle(e);
-      a *= s.visibility === 'hidden' ? 0 : parseFloat(s.opacity);
-    }
-    return a > 0.5;
-  };
+// What the game panel shows, in one look; `shown` is shownIn, handed in
+// since the page knows only what is sent to it (see GAME_STATE).
+function gameState(shown) {
   const el = (n) => document.querySelector(`#stage [data-object="${n}"]`);
   const text = (n) => (el(n) ? el(n).textContent : '');
   const s = {bottle: shown('Bottle'), next: shown('NextPlayer'), end: shown('EndGame'), rate: shown('RateMe'),
@@ -414,6 +406,9 @@ function gameState() {
   s.sig = JSON.stringify([s.title, text('CardText'), s.bottle, s.next, s.end, s.rate, shown('CardText')]);
   return s;
 }
+
+// gameState as the page runs it.
+const GAME_STATE = `() => (${gameState})(${shownIn})`;
 
 // Idle on the categories page: DOM changes over 2 s, main-thread busy time
 // and engine frames over 5 s, then the cost of 300 engine frames; then the
@@ -462,7 +457,7 @@ async function engineCost(browser, urls, cpu) {
     const idle = await record(false);
 
     // The game: card after card until the bottle has spun over 300 frames.
-    const look = () => d.run(gameState);
+    const look = () => d.run(GAME_STATE);
     // A tap the game ignores (a card still coming in) is tapped again.
     const tapUntil = async (name, fn, arg, what) => {
       for (let i = 0; i < 8; i++) {
@@ -475,15 +470,15 @@ async function engineCost(browser, urls, cpu) {
       }
       throw new Error(`no ${what} after 8 taps on ${name}`);
     };
-    const changed = `(sig) => (${gameState})().sig !== sig`;
-    await tapUntil('Category1Button', `() => (${gameState})().title !== ''`, null, 'first card');
+    const changed = `(sig) => (${GAME_STATE})().sig !== sig`;
+    await tapUntil('Category1Button', `() => (${GAME_STATE})().title !== ''`, null, 'first card');
     let s = await look(), spins = 0;
     const spin = [];
     for (let step = 0; spin.length < 300; step++) {
       if (step > 600) throw new Error('the bottle did not spin over 300 frames in 600 cards');
       if (s.bottle) {
         await record(true);
-        await tapUntil('TapArea', `(turn) => (${gameState})().turn !== turn`, s.turn, 'turn of the bottle');
+        await tapUntil('TapArea', `(turn) => (${GAME_STATE})().turn !== turn`, s.turn, 'turn of the bottle');
         // At rest once it has not moved for 700 ms.
         await d.run(() => new Promise((resolve) => {
           const bottle = document.querySelector('#stage [data-object="Bottle"]');
