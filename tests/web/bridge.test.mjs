@@ -12,9 +12,7 @@ function assertNear(actual, expected, label) {
 }
 
 test('on a touch device without an orientation lock, the stage turns to the requested side and taps follow it', async () => {
-  const app = await openApp(suite, {device: {hasTouch: true}});  // a portrait viewport, 360 x 640
-  try {
-    const {page} = app;
+  await withApp(suite, {device: {hasTouch: true}}, async ({page}) => {  // a portrait viewport, 360 x 640
     const cases = [
       // side, degrees the stage turns clockwise, canvas size
       {side: LEFT, rotation: 90, canvas: [640, 360]},
@@ -38,10 +36,7 @@ test('on a touch device without an orientation lock, the stage turns to the requ
       await tap(page, 'NameBox');
       assert.equal(await keyboardFocused(page), true, `tap at rotation ${c.rotation}`);
     }
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('where the screen can be locked, the page locks it and leaves the stage upright', async () => {
@@ -52,9 +47,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
       return Promise.resolve();
     };
   };
-  const app = await openApp(suite, {init, query: ''});  // the game's own scene: its menus ask for portrait
-  try {
-    const {page} = app;
+  await withApp(suite, {init, query: ''}, async ({page}) => {  // the game's own scene: its menus ask for portrait
     for (const side of [LEFT, RIGHT, PORTRAIT]) {
       await page.evaluate((s) => window.clinkoBridge.requestOrientation(s), side);
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'locked');
@@ -63,10 +56,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
     // The first is the game's own, at start-up.
     assert.deepEqual(await page.evaluate(() => window.lockRequests),
       ['portrait-primary', 'landscape-primary', 'landscape-secondary', 'portrait-primary']);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('portrait and landscape: phones turn the stage, desktops and tablets box it', async () => {

@@ -443,15 +443,13 @@ function foreignElements() {
 }
 
 test('names and own rules made of markup show as typed, on the roster and on the cards', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)});
-  const {page} = app;
-  const dialogs = [], fetched = [];
-  page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    d.dismiss().catch(() => {});
-  });
-  page.on('request', (req) => fetched.push(new URL(req.url()).pathname));
-  try {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)}, async ({page}) => {
+    const dialogs = [], fetched = [];
+    page.on('dialog', (d) => {
+      dialogs.push(d.message());
+      d.dismiss().catch(() => {});
+    });
+    page.on('request', (req) => fetched.push(new URL(req.url()).pathname));
     await answerLaunch(page);
     for (const [row, name] of MARKUP_NAMES.entries()) await typeName(page, row, name);
     assert.deepEqual(await rosterNames(page), MARKUP_NAMES);
@@ -478,10 +476,7 @@ test('names and own rules made of markup show as typed, on the roster and on the
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     assert.deepEqual(dialogs, []);
     assert.deepEqual(fetched.filter((f) => f === '/x'), [], 'no picture was asked for');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 // The engine reads the keyboard's field once a frame: what was typed or
