@@ -1,25 +1,10 @@
 // The shipped app, driven as a player would: the real scene, data and taps.
-#include <gtest/gtest.h>
-
-#include "Scripts/CellScript.h"
-#include "Scripts/GameScript.h"
-#include "Scripts/register.h"
-#include "platform/native/harness.h"
+#include "game_fixture.h"
 
 namespace {
 
-struct App {
-  explicit App(const char* lang = "en-US") {
-    registerGameTypes();
-    eng::HarnessOptions o;
-    o.dataRoot = CLINKO_DATA_DIR;
-    o.language = lang;
-    h = std::make_unique<eng::Harness>(o);
-    EXPECT_EQ(h->load(), "");
-    h->frames(2);
-    roster = h->engine->scene().root().getInChildren<CellScript>();
-    gs = h->engine->scene().root().getInChildren<GameScript>();
-  }
+struct App : ShippedApp {
+  using ShippedApp::ShippedApp;
   // The edit button of a row: the second control named with its number.
   bool editRow(int row, const std::string& name) {
     auto* r = roster->objects[std::size_t(row - 1)].get();
@@ -37,9 +22,6 @@ struct App {
     auto texts = roster->objects[std::size_t(row - 1)]->getAllInChildren<eng::Text>();
     return texts.at(1)->text;
   }
-  std::unique_ptr<eng::Harness> h;
-  CellScript* roster = nullptr;
-  GameScript* gs = nullptr;
 };
 
 }  // namespace
@@ -99,7 +81,8 @@ TEST(App, BottleHintTellsTheTableWhatToDo) {
     a.h->tap("StartButton");
     ASSERT_TRUE(a.h->tap("Category1Button"));
     const std::string spin = lang[0] == 'e' ? "Tap to spin" : "Touche pour faire tourner";
-    const std::string stop = lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s’arrête";
+    const std::string stop =
+        lang[0] == 'e' ? "Tap the bottle when it stops" : "Touche la bouteille quand elle s’arrête";
     EXPECT_EQ(a.h->text("BottleHint")->text, "");
     // Cards until a bottle waits for its spin.
     for (int i = 0; i < 200 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) {

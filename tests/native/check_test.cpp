@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Scripts/TranslationKeys.h"
+#include "tests/native/run_clinko.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -25,23 +26,9 @@ namespace {
 
 const fs::path kSource = fs::path(CLINKO_DATA_DIR).parent_path();
 
-std::string clinko() {
-  // The test binary lives in build/native/tests/native; the program in build/native.
-  return (fs::read_symlink("/proc/self/exe").parent_path() / ".." / ".." / "clinko").string();
-}
-
-// Runs a clinko command, cut off after 20 s (exit 124) so that a reader that
-// blocks fails the test instead of hanging it. Fills stdout and stderr.
-int run(const std::string& args, std::string& out) {
-  std::string cmd = "timeout -s KILL 20 " + clinko() + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  out.clear();
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-}
+// Cut off after 20 s so that a reader that blocks fails the test instead of
+// hanging it.
+int run(const std::string& args, std::string& out) { return clinko_test::runClinko(args, out, 20); }
 
 int runCheck(const fs::path& dir, std::string& out) { return run("check " + dir.string(), out); }
 
@@ -106,6 +93,34 @@ Spoil editJson(const char* file, std::function<void(json&)> f) {
   };
 }
 
+// Card texts replaced, each at its deck (from 0), list and index.
+struct CardText {
+  int deck;
+  const char* list;
+  int index;
+  std::string text;
+};
+Spoil setCards(const char* file, std::vector<CardText> cards) {
+  return editJson(file, [=](json& j) {
+    for (const CardText& c : cards) j[c.deck][c.list][c.index] = c.text;
+  });
+}
+Spoil setCard(const char* file, int deck, const char* list, int index, std::string text) {
+  return setCards(file, {{deck, list, index, text}});
+}
+
+Spoil setKey(const char* lang, const char* key, json value) {
+  return editJson("translation.json", [=](json& j) { j[lang][key] = value; });
+}
+
+// The file replaced by a symbolic link to target.
+Spoil linkTo(const char* file, const char* target) {
+  return [file, target](const fs::path& dir) {
+    fs::remove(dir / file);
+    fs::create_symlink(target, dir / file);
+  };
+}
+
 Spoil writeFile(const char* file, std::string text) {
   return [file, text](const fs::path& dir) {
     fs::remove_all(dir / file);
@@ -156,50 +171,37 @@ TEST(Check, EachContentFaultIsNamed) {
       {"too few",
        editJson("Json_ENG.json",
                 [](json& j) {
-                  j[2]["Never_Have_I_Ever"] = {"a", "b"};
+                  j[2]["Never_Have_I_Ever"] = json::array({"a", "b"});
                 }),
        "category 3, Never_Have_I_Ever: 2 entries, a whole game needs at least 61"},
-      {"nesting", editJson("Json_ENG.json", [](json& j) { j[0]["Action"][5] = "xx2 dances"; }),
+      {"nesting", setCard("Json_ENG.json", 0, "Action", 5, "xx2 dances"),
        "category 1, Action, index 5: placeholders out of order"},
-      {"end text name",
-       editJson("Json_ENG.json",
-                [](json& j) {
-                  j[0]["Rule"][0] = "plain rule";
-                  j[0]["Rule"][1] = "end for xx1";
-                }),
+      {"end text name", setCards("Json_ENG.json", {{0, "Rule", 0, "plain rule"}, {0, "Rule", 1, "end for xx1"}}),
        "category 1, Rule, index 1: the end text uses xx1"},
       {"duplicate in a deck", editJson("Json_ENG.json", [](json& j) { j[3]["Action"][1] = j[3]["Action"][0]; }),
        "category 4, Action, index 1: duplicate text"},
       {"not parallel", editJson("Json_ENG.json", [](json& j) { j[0]["Action"].push_back("xx1 claps, or not"); }),
        "category 1, Action: 62 entries in English, 61 in French"},
-      {"placeholders differ",
-       editJson("Json_FR.json", [](json& j) { j[0]["Action"][3] = "Tout le monde danse ou chante"; }),
+      {"placeholders differ", setCard("Json_FR.json", 0, "Action", 3, "Tout le monde danse ou chante"),
        "category 1, Action, index 3: placeholders differ (xx1 / )"},
       // The same card in two decks, under other capitals, punctuation and names.
       {"duplicate across decks",
-       editJson("Json_ENG.json",
-                [](json& j) {
-                  j[0]["Action"][3] = "xx1 sings a song, or takes a sip.";
-                  j[1]["Action"][5] = "XX2 sings   a song or takes a SIP!";
-                }),
+       setCards("Json_ENG.json", {{0, "Action", 3, "xx1 sings a song, or takes a sip."},
+                                  {1, "Action", 5, "XX2 sings   a song or takes a SIP!"}}),
        "Json_ENG.json: category 2, Action, index 5: the same text as category 1, Action, index 3"},
-      {"sip without a way out",
-       editJson("Json_ENG.json", [](json& j) { j[2]["Rule"][4] = "Whoever laughs takes a sip."; }),
+      {"sip without a way out", setCard("Json_ENG.json", 2, "Rule", 4, "Whoever laughs takes a sip."),
        "Json_ENG.json: category 3, Rule, index 4: asks for a sip with no other way out"},
-      {"gorgée without a way out",
-       editJson("Json_FR.json", [](json& j) { j[1]["Action"][7] = "xx1 boit deux gorgées."; }),
+      {"gorgée without a way out", setCard("Json_FR.json", 1, "Action", 7, "xx1 boit deux gorgées."),
        "Json_FR.json: category 2, Action, index 7: asks for a gorgée"},
       {"ordinary space before ! in French",
-       editJson("Json_FR.json", [](json& j) { j[0]["Never_Have_I_Ever"][2] = "Je n’ai jamais triché xx1 !"; }),
+       setCard("Json_FR.json", 0, "Never_Have_I_Ever", 2, "Je n’ai jamais triché xx1 !"),
        "Json_FR.json: category 1, Never_Have_I_Ever, index 2: an ordinary space before \"!\""},
       {"straight apostrophe in French",
-       editJson("Json_FR.json", [](json& j) { j[3]["Spin_the_Bottle"][1] = "xx1 chante l'hymne ou boit une gorgée"; }),
+       setCard("Json_FR.json", 3, "Spin_the_Bottle", 1, "xx1 chante l'hymne ou boit une gorgée"),
        "Json_FR.json: category 4, Spin_the_Bottle, index 1: a straight apostrophe"},
-      {"label prefix",
-       editJson("Json_ENG.json", [](json& j) { j[0]["Rule"][6] = "New rule: xx1 speaks last, or drinks"; }),
+      {"label prefix", setCard("Json_ENG.json", 0, "Rule", 6, "New rule: xx1 speaks last, or drinks"),
        "Json_ENG.json: category 1, Rule, index 6: starts with the label \"new rule:\""},
-      {"French label prefix",
-       editJson("Json_FR.json", [](json& j) { j[0]["Rule"][7] = "Règle\u00a0: fin des rimes pour xx1"; }),
+      {"French label prefix", setCard("Json_FR.json", 0, "Rule", 7, "Règle\u00a0: fin des rimes pour xx1"),
        "Json_FR.json: category 1, Rule, index 7: starts with the label \"règle:\""},
   });
 }
@@ -213,11 +215,10 @@ TEST(Check, EachTranslationAndFileFaultIsNamed) {
       {"code key", dropKey("en", "tap_to_spin"), "translation.json: en, key \"tap_to_spin\": missing (the game code"},
       {"scene label", dropKey("fr", "a11y_back"), "translation.json: fr, key \"a11y_back\": missing (scene.json"},
       {"scene text", dropKey("en", "privacy_link"), "translation.json: en, key \"privacy_link\": missing (scene.json"},
-      {"key not a string", editJson("translation.json", [](json& j) { j["en"]["card_rule"] = 3; }),
-       "translation.json: en, key \"card_rule\": not a string"},
-      {"French spacing in the table", editJson("translation.json", [](json& j) { j["fr"]["next_0"] = "Passe !"; }),
+      {"key not a string", setKey("en", "card_rule", 3), "translation.json: en, key \"card_rule\": not a string"},
+      {"French spacing in the table", setKey("fr", "next_0", "Passe !"),
        "translation.json: fr, key \"next_0\": an ordinary space before \"!\""},
-      {"apostrophe in the table", editJson("translation.json", [](json& j) { j["fr"]["best"] = "C'est mieux"; }),
+      {"apostrophe in the table", setKey("fr", "best", "C'est mieux"),
        "translation.json: fr, key \"best\": a straight apostrophe"},
       {"duplicate key",
        [](const fs::path& d) {
@@ -258,25 +259,11 @@ TEST(Check, FilesThatCouldHangAreRefused) {
          ASSERT_EQ(::mkfifo((d / "Json_FR.json").c_str(), 0600), 0);
        },
        "Json_FR.json: not a regular file"},
-      {"/dev/zero",
-       [](const fs::path& d) {
-         fs::remove(d / "Json_ENG.json");
-         fs::create_symlink("/dev/zero", d / "Json_ENG.json");
-       },
-       "Json_ENG.json: not a regular file"},
-      {"/dev/urandom",
-       [](const fs::path& d) {
-         fs::remove(d / "translation.json");
-         fs::create_symlink("/dev/urandom", d / "translation.json");
-       },
-       "translation.json: not a regular file"},
+      {"/dev/zero", linkTo("Json_ENG.json", "/dev/zero"), "Json_ENG.json: not a regular file"},
+      {"/dev/urandom", linkTo("translation.json", "/dev/urandom"), "translation.json: not a regular file"},
       {"folder", [](const fs::path& d) { fs::remove(d / "scene.json"), fs::create_directory(d / "scene.json"); },
        "scene.json: a folder, not a file"},
-      {"symlink loop, unreadable rather than missing",
-       [](const fs::path& d) {
-         fs::remove(d / "txt_noticeEn.txt");
-         fs::create_symlink("txt_noticeEn.txt", d / "txt_noticeEn.txt");
-       },
+      {"symlink loop, unreadable rather than missing", linkTo("txt_noticeEn.txt", "txt_noticeEn.txt"),
        "txt_noticeEn.txt: unreadable ("},
       {"too large", writeFile("Json_ENG.json", "[" + std::string(5u << 20, ' ') + "]"),
        "Json_ENG.json: larger than 4194304 bytes"},

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "Scripts/CellScript.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/register.h"
 #include "platform/native/harness.h"
@@ -54,6 +56,29 @@ struct Game {
     if (gs->spinBottle == "rotate") tap();
   }
   std::unique_ptr<eng::Harness> h;
+  GameScript* gs = nullptr;
+};
+
+// The shipped app on its real scene and data, after its first frames, with
+// its roster and game panel at hand.
+struct ShippedApp {
+  explicit ShippedApp(const char* lang = "en-US", std::uint32_t seed = 1,
+                      std::optional<std::string> session = std::nullopt) {
+    registerGameTypes();
+    GameScript::inGame = false;  // as in a fresh page
+    eng::HarnessOptions o;
+    o.dataRoot = CLINKO_DATA_DIR;
+    o.language = lang;
+    o.seed = seed;
+    h = std::make_unique<eng::Harness>(o);
+    h->backend.session = session;
+    EXPECT_EQ(h->load(), "");
+    h->frames(2);
+    roster = h->engine->scene().root().getInChildren<CellScript>();
+    gs = h->engine->scene().root().getInChildren<GameScript>();
+  }
+  std::unique_ptr<eng::Harness> h;
+  CellScript* roster = nullptr;
   GameScript* gs = nullptr;
 };
 

@@ -36,20 +36,23 @@ class Site : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(base);
     root = base / "site";
-    writeFile(root / "index.html", "<h1>hi</h1>");
-    writeFile(root / "a.wasm", std::string("\0asm", 4));
-    writeFile(root / "a.wasm.gz", "GZ-TWIN");
-    writeFile(root / "a.wasm.br", "BR-TWIN");
-    writeFile(root / "app.3fa9c2d1.js", "js");
-    writeFile(root / "app.3fa9c2d1.js.gz", "GZ-JS");
-    writeFile(root / "other.12345678.js", "looks hashed, is not");
-    writeFile(root / "sw.js", "sw");
-    writeFile(root / "sub/b.json", "{}");
-    writeFile(root / "game/index.html", "<p>game</p>");
-    writeFile(root / "empty.txt", "");
-    writeFile(root / "unlisted.txt", "not of this build");
-    writeFile(root / ".env", "SECRET");
-    writeFile(root / "sub/.hidden", "SECRET");
+    const std::pair<const char*, std::string> files[] = {
+        {"index.html", "<h1>hi</h1>"},
+        {"a.wasm", std::string("\0asm", 4)},
+        {"a.wasm.gz", "GZ-TWIN"},
+        {"a.wasm.br", "BR-TWIN"},
+        {"app.3fa9c2d1.js", "js"},
+        {"app.3fa9c2d1.js.gz", "GZ-JS"},
+        {"other.12345678.js", "looks hashed, is not"},
+        {"sw.js", "sw"},
+        {"sub/b.json", "{}"},
+        {"game/index.html", "<p>game</p>"},
+        {"empty.txt", ""},
+        {"unlisted.txt", "not of this build"},
+        {".env", "SECRET"},
+        {"sub/.hidden", "SECRET"},
+    };
+    for (auto& [name, text] : files) writeFile(root / name, text);
     writeFile(base / "outside/secret.txt", "SECRET");
     fs::create_directory_symlink(base / "outside", root / "out");
     fs::create_symlink(base / "outside/secret.txt", root / "leak.txt");

@@ -152,6 +152,16 @@ struct App {
     return &row(k)->getAllInChildren<eng::Button>().at(std::size_t(which))->gameObject();
   }
   eng::Text* nameLabel(int k) { return row(k)->getAllInChildren<eng::Text>().at(1); }
+  // Names the first rows directly, without the keyboard.
+  void setNames(const std::vector<std::string>& names) {
+    for (std::size_t k = 0; k < names.size(); k++) nameLabel(int(k) + 1)->text = names[k];
+  }
+  // From the launch to the decks: the notice answered, the players named, Start.
+  bool toDecks(const std::vector<std::string>& names) {
+    answerNotice();
+    setNames(names);
+    return h->tap("StartButton");
+  }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (int k = 1; k <= int(roster().objects.size()); k++) out.push_back(nameLabel(k)->text);
@@ -460,8 +470,7 @@ TEST(ShellRoster, RemoveRenumbersTheRowsBelow) {
   app.answerNotice();
   app.addRowWithName("C");
   app.addRowWithName("D");
-  app.nameLabel(1)->text = "A";
-  app.nameLabel(2)->text = "B";
+  app.setNames({"A", "B"});
 
   ASSERT_TRUE(app.tap(app.rowButton(2, 0)));
   h.frames(1);
@@ -534,11 +543,7 @@ TEST(ShellRoster, StartHandsTheNonEmptyNamesToTheGame) {
 TEST(ShellNavigation, ForwardAndBackWithTheirInputFlags) {
   App app;
   auto& h = app.harness();
-  app.answerNotice();
-  app.nameLabel(1)->text = "Ana";
-  app.nameLabel(2)->text = "Ben";
-
-  ASSERT_TRUE(h.tap("StartButton"));
+  ASSERT_TRUE(app.toDecks({"Ana", "Ben"}));
   EXPECT_FLOAT_EQ(app.panel("StartPanel").alpha, 0);
   EXPECT_TRUE(app.panel("StartPanel").blocksInput) << "the start panel's input flag is never changed";
   EXPECT_FLOAT_EQ(app.panel("CategoriesPanel").alpha, 1);
@@ -688,9 +693,7 @@ TEST(ShellCategories, EachCategoryStartsAGame) {
     SCOPED_TRACE(c.button);
     App app;
     auto& h = app.harness();
-    app.answerNotice();
-    app.nameLabel(1)->text = "Ana";
-    ASSERT_TRUE(h.tap("StartButton"));
+    ASSERT_TRUE(app.toDecks({"Ana"}));
     h.find("Pages")->get<eng::ScrollView>()->setPage(c.page);
     h.frames(1);
     EXPECT_EQ(h.find("PageIndex")->get<eng::Image>()->sprite, c.indicator);
@@ -710,10 +713,7 @@ TEST(ShellCategories, EachCategoryStartsAGame) {
 TEST(ShellCategories, EndOfGameButtonStartsTheNextGameWithTheSamePlayers) {
   App app;
   auto& h = app.harness();
-  app.answerNotice();
-  app.nameLabel(1)->text = "Ana";
-  app.nameLabel(2)->text = "Ben";
-  ASSERT_TRUE(h.tap("StartButton"));
+  ASSERT_TRUE(app.toDecks({"Ana", "Ben"}));
   ASSERT_TRUE(h.tap("Category1"));
   app.game().endGame();
   h.find("CategoriesPanel")->get<CategoriesPanelScript>()->endGameCat2Press();

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/native/run_clinko.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -18,15 +20,7 @@ namespace {
 
 // Runs `clinko simulate ARGS`, cut off after 120 s; fills what it printed.
 int simulate(const std::string& args, std::string& out, bool withStderr = true) {
-  std::string exe = (fs::read_symlink("/proc/self/exe").parent_path() / ".." / ".." / "clinko").string();
-  std::string cmd = "timeout -s KILL 120 " + exe + " simulate " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  out.clear();
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+  return clinko_test::runClinko("simulate " + args, out, 120, withStderr);
 }
 
 json simulateJson(const std::string& args) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, rowShows, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -73,8 +73,7 @@ async function typeName(page, row, name) {
   await (row < 2 ? tap(page, String(row + 1), {...TOUCH, nth: 1}) : tap(page, 'AddPlayerButton', TOUCH));
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(name);
-  await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
-    [row, name]);
+  await rowShows(page, row, name);
   await page.keyboard.press('Enter');
 }
 
@@ -195,12 +194,10 @@ const AUDITS = [
 
 for (const run of AUDITS) {
   test(`every screen passes the accessibility audit (${run.label})`, async () => {
-    const app = await openApp(suite, {...run.profile, query: LANGS[run.lang].query, init: initScript(AXE),
-      route: serveDecks(run.lang, auditDecks(run.lang))});
-    const {page} = app;
-    const faults = [];
-    const check = async (screen) => faults.push(...await audit(page, screen));
-    try {
+    await withApp(suite, {...run.profile, query: LANGS[run.lang].query, init: initScript(AXE),
+      route: serveDecks(run.lang, auditDecks(run.lang))}, async ({page}) => {
+      const faults = [];
+      const check = async (screen) => faults.push(...await audit(page, screen));
       await passLaunch(page, () => check('launch alert'), () => check('privacy notice'));
       await typeName(page, 0, 'Ana');
       await check('roster');
@@ -236,10 +233,7 @@ for (const run of AUDITS) {
       await fullyShown(page, 'EndGame', 'EndMenuButton');
       await check('end of game');
       assert.deepEqual(faults, []);
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
-    }
+    });
   });
 }
 
@@ -434,9 +428,7 @@ for (const lang of Object.keys(LANGS)) {
 
 test('the bottle vibrates the phone once, when it has come to rest and chosen; its card passes the audit', async () => {
   const decks = decksOf('en').map((d) => ({Spin_the_Bottle: d.Spin_the_Bottle.slice(0, 1)}));
-  const app = await openApp(suite, {...PHONE, init: initScript(AXE, `(${fakeDevice})()`), route: serveDecks('en', decks)});
-  const {page} = app;
-  try {
+  await withApp(suite, {...PHONE, init: initScript(AXE, `(${fakeDevice})()`), route: serveDecks('en', decks)}, async ({page}) => {
     await passLaunch(page);
     await openDecks(page);
     await startGame(page);
@@ -459,8 +451,5 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     assert.equal((await page.evaluate(() => window.__vibrations)).length, 1);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });

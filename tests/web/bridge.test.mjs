@@ -2,7 +2,7 @@
 // loading failures, alerts and the device's description.
 import assert from 'node:assert/strict';
 
-import {bridgeView, fatalText, keyboardFocused, nextFrames, object, openApp, tap, test, webSuite} from './helpers.mjs';
+import {bridgeView, fatalText, keyboardFocused, nextFrames, object, openApp, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const PORTRAIT = 0, LEFT = 1, RIGHT = 2;
@@ -12,9 +12,7 @@ function assertNear(actual, expected, label) {
 }
 
 test('on a touch device without an orientation lock, the stage turns to the requested side and taps follow it', async () => {
-  const app = await openApp(suite, {device: {hasTouch: true}});  // a portrait viewport, 360 x 640
-  try {
-    const {page} = app;
+  await withApp(suite, {device: {hasTouch: true}}, async ({page}) => {  // a portrait viewport, 360 x 640
     const cases = [
       // side, degrees the stage turns clockwise, canvas size
       {side: LEFT, rotation: 90, canvas: [640, 360]},
@@ -38,10 +36,7 @@ test('on a touch device without an orientation lock, the stage turns to the requ
       await tap(page, 'NameBox');
       assert.equal(await keyboardFocused(page), true, `tap at rotation ${c.rotation}`);
     }
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('where the screen can be locked, the page locks it and leaves the stage upright', async () => {
@@ -52,9 +47,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
       return Promise.resolve();
     };
   };
-  const app = await openApp(suite, {init, query: ''});  // the game's own scene: its menus ask for portrait
-  try {
-    const {page} = app;
+  await withApp(suite, {init, query: ''}, async ({page}) => {  // the game's own scene: its menus ask for portrait
     for (const side of [LEFT, RIGHT, PORTRAIT]) {
       await page.evaluate((s) => window.clinkoBridge.requestOrientation(s), side);
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'locked');
@@ -63,10 +56,7 @@ test('where the screen can be locked, the page locks it and leaves the stage upr
     // The first is the game's own, at start-up.
     assert.deepEqual(await page.evaluate(() => window.lockRequests),
       ['portrait-primary', 'landscape-primary', 'landscape-secondary', 'portrait-primary']);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('portrait and landscape: phones turn the stage, desktops and tablets box it', async () => {
@@ -89,9 +79,7 @@ test('portrait and landscape: phones turn the stage, desktops and tablets box it
       left: {box: [0, 218.75, 360, 202.5], rotation: 0, canvas: [640, 360]}},
   ];
   for (const c of cases) {
-    const app = await openApp(suite, {viewport: c.viewport, device: {hasTouch: c.touch}});
-    try {
-      const {page} = app;
+    await withApp(suite, {viewport: c.viewport, device: {hasTouch: c.touch}}, async ({page}) => {
       // The demonstration scene has no game; the game's menus ask for portrait at start-up.
       await page.evaluate((s) => window.clinkoBridge.requestOrientation(s), PORTRAIT);
       await page.waitForFunction(() => window.clinkoBridge.view().lockState === 'fallback');
@@ -116,10 +104,7 @@ test('portrait and landscape: phones turn the stage, desktops and tablets box it
         await tap(page, 'NameBox', {touch: c.touch});
         assert.equal(await keyboardFocused(page), true, label);
       }
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
-    }
+    });
   }
 });
 
@@ -133,18 +118,14 @@ test('?lang= overrides the browser language for the visit', async () => {
   for (const c of cases) {
     const requested = [];
     const route = (page) => page.on('request', (r) => requested.push(new URL(r.url()).pathname));
-    const app = await openApp(suite, {query: ['scene=demo_scene', c.query].filter(Boolean).join('&'), locale: c.locale, route});
-    try {
-      const {page} = app;
+    const query = ['scene=demo_scene', c.query].filter(Boolean).join('&');
+    await withApp(suite, {query, locale: c.locale, route}, async ({page}) => {
       assert.equal(await page.evaluate(() => document.documentElement.lang), c.lang, c.query);
       assert.equal(await page.evaluate(() => window.clinkoBridge.languageTag()), c.tag);
       const other = c.content === 'Json_FR' ? 'Json_ENG' : 'Json_FR';
       assert.ok(requested.includes(`/data/${c.content}.json`), `${c.query}: ${requested}`);
       assert.ok(!requested.includes(`/data/${other}.json`));
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
-    }
+    });
   }
 });
 
@@ -185,9 +166,7 @@ test('a scene that cannot be loaded is reported on the page', async () => {
 });
 
 test('an alert is a modal dialog whose OK button takes the focus and gives it back', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     await object(page, 'PlayButton').focus();
     await page.evaluate(() => {
       window.clinkoBridge.showAlert('Sorry!', '<i>The rule</i> cannot be empty.');
@@ -211,18 +190,15 @@ test('an alert is a modal dialog whose OK button takes the focus and gives it ba
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('[role="dialog"]').count(), 0);
     assert.equal(await page.evaluate(() => document.activeElement.dataset.object), 'PlayButton');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('the device model comes from the user agent; an iPad that says it is a Mac is an iPad', async () => {
+  // Safari on a Mac and on a recent iPad say the same: only the touch points differ.
+  const mac = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15';
   const cases = [
-    {ua: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15',
-      touch: 5, model: 'iPad'},
-    {ua: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15',
-      touch: 0, model: 'Mac'},
+    {ua: mac, touch: 5, model: 'iPad'},
+    {ua: mac, touch: 0, model: 'Mac'},
     {ua: 'Mozilla/5.0 (iPad; CPU OS 12_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/12.1 Mobile/15E148 Safari/604.1',
       touch: 5, model: 'iPad'},
     {ua: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1',

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, bridgeView, keyboardFocused, object, openApp, pinSeed, shownOpacity, swipe, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, bridgeView, keyboardFocused, object, pinSeed, rowShows, shownOpacity, swipe, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -76,8 +76,7 @@ async function typeName(page, row, name) {
   assert.equal(await keyboardFocused(page), true, `the keyboard opens for row ${row + 1}`);
   await page.keyboard.type(name, {delay: 20});
   // The row follows the field frame by frame; Enter closes the keyboard.
-  await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
-    [row, name]);
+  await rowShows(page, row, name);
   await page.keyboard.press('Enter');
   assert.equal(await keyboardFocused(page), false);
 }
@@ -192,9 +191,7 @@ const RUNS = [
 
 for (const run of RUNS) {
   test(`a whole game on a phone (${run.label}): roster, deck, cards to the end, and the next game`, async () => {
-    const app = await openApp(suite, {...PHONE, query: run.query, locale: run.locale, init: [pinSeed, run.seed]});
-    try {
-      const {page} = app;
+    await withApp(suite, {...PHONE, query: run.query, locale: run.locale, init: [pinSeed, run.seed]}, async ({page}) => {
       const t = T[run.lang];
       await answerLaunch(page, run.lang, 'AcceptButton');
       assert.equal(await object(page, 'StartButton').locator('[data-object="Text1"]').textContent(), t['home-button']);
@@ -231,16 +228,12 @@ for (const run of RUNS) {
       const again = await until(page, (s) => !s.end && s.titleShown && s.title !== '', 'the next game');
       assert.ok(titles.has(again.title));
       assert.deepEqual(await bridgeView(page).then((v) => [v.requested, v.rotation]), [LEFT, 90]);
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
-    }
+    });
   });
 }
 
 test('the privacy answer outlives a reload; the tab keeps the roster for a reload, and a new tab starts empty', async () => {
-  const app = await openApp(suite, {...PHONE, query: ''});
-  try {
+  await withApp(suite, {...PHONE, query: ''}, async (app) => {
     const {page} = app;
     await answerLaunch(page, 'en', 'RefuseButton');
     await tap(page, '1', {...TOUCH, nth: 1});
@@ -263,8 +256,5 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     await other.locator('[role="dialog"] button').tap();
     assert.deepEqual(await rosterNames(other), ['', '']);
     assert.equal(await shown(other, 'PrivacyNotice'), false);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });

@@ -1,6 +1,7 @@
 // Shared set-up of the browser tests: a static server over build/web/dist,
 // the system's Chromium driven by playwright-core, and pages that record
 // every script error so that each test can check there was none.
+import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -203,6 +204,19 @@ export async function openApp(suite, {query = 'scene=demo_scene', viewport = {wi
   return {page, context, errors, close: () => context.close()};
 }
 
+// Opens the app, hands it to `fn`, checks that no script error came, and
+// closes it whatever happened: withApp(suite, [options,] async (app) => ...).
+export async function withApp(suite, options, fn) {
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  const app = await openApp(suite, options);
+  try {
+    await fn(app);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+}
+
 export async function waitForStart(page) {
   await page.waitForFunction(() => document.querySelector('#stage [data-object]') || document.querySelector('.fatal'));
   // One more frame, so that the first engine frame's work is all on the page.
@@ -264,6 +278,13 @@ export function opacityOf(el) {
 
 export function shownOpacity(page, name, nth = 0) {
   return object(page, name).nth(nth).evaluate(opacityOf);
+}
+
+// Until roster row `row` (from 0) shows `name`: the row follows its field
+// frame by frame.
+export function rowShows(page, row, name) {
+  return page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
+    [row, name]);
 }
 
 export function keyboardFocused(page) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {DIST, openApp, tap, test, webSuite} from './helpers.mjs';
+import {DIST, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 
@@ -28,8 +28,7 @@ const MESSAGE = 'Hey, I just played Clinko - the drinking game! Try it out too '
 for (const [locale, page, lang] of [['en-US', 'privacy.html', 'en'], ['fr-FR', 'privacy-fr.html', 'fr']]) {
   for (const share of [true, false]) {
     test(`${locale}, ${share ? 'with' : 'without'} a share sheet: the privacy page and sharing`, async () => {
-      const app = await openApp(suite, {query: '', locale, init: [record, share]});
-      try {
+      await withApp(suite, {query: '', locale, init: [record, share]}, async (app) => {
         await app.page.locator('[role="dialog"] button').click();
         await tap(app.page, 'PolicyLink');
         await tap(app.page, 'RefuseButton');
@@ -48,10 +47,7 @@ for (const [locale, page, lang] of [['en-US', 'privacy.html', 'en'], ['fr-FR', '
           assert.equal(post.searchParams.get('lang'), lang);
           assert.deepEqual(shared, []);
         }
-        assert.deepEqual(app.errors, []);
-      } finally {
-        await app.close();
-      }
+      });
     });
   }
 }

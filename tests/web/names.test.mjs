@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {openApp, ROOT, test, webSuite} from './helpers.mjs';
+import {ROOT, test, webSuite, withApp} from './helpers.mjs';
 import {BRIDGE, EXPORTS} from '../../web/js/names.js';
 
 const suite = webSuite();
@@ -50,13 +50,9 @@ test('the entry points in the table are those the C++ side exports and the page 
 });
 
 test('the page gives the engine every bridge function in the table, and nothing else but its test view', async () => {
-  const app = await openApp(suite);
-  try {
+  await withApp(suite, async (app) => {
     const keys = await app.page.evaluate(() => Object.keys(window.clinkoBridge)
       .filter((k) => typeof window.clinkoBridge[k] === 'function'));
     assertSame(new Set(keys), new Set([...BRIDGE, 'view']), 'Module.bridge: missing / not in the table');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });

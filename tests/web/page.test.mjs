@@ -2,14 +2,12 @@
 // scene (tests/fixtures/demo_scene.json) uses engine widgets only.
 import assert from 'node:assert/strict';
 
-import {bridgeView, keyboardFocused, nextFrames, object, openApp, tap, test, webSuite} from './helpers.mjs';
+import {bridgeView, keyboardFocused, nextFrames, object, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 
 test('the scene is drawn as elements in canvas units, with names, roles and pictures', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     assert.deepEqual(await bridgeView(page).then((v) => [v.scale, v.cw, v.ch, v.rotation]), [1, 360, 640, 0]);
     const box = await object(page, 'NameBox').boundingBox();
     assert.deepEqual([box.x, box.y, box.width, box.height], [30, 140, 300, 56]);
@@ -45,16 +43,11 @@ test('the scene is drawn as elements in canvas units, with names, roles and pict
     });
     assert.ok(fit.size < 24 && fit.size >= 24 * 0.4, `font size ${fit.size}`);
     assert.ok(fit.fits);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('a tap on an input field opens the keyboard; what is typed shows as plain text', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     await tap(page, 'NameBox');
     assert.equal(await keyboardFocused(page), true);
     await page.keyboard.type('<b>Ana</b> & co');
@@ -70,45 +63,30 @@ test('a tap on an input field opens the keyboard; what is typed shows as plain t
     assert.equal(await keyboardFocused(page), false);
     await nextFrames(page, 3);
     assert.equal(await object(page, 'NameText').textContent(), '<b>Ana</b> & co');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('a transparent blocking panel catches the tap meant for the field under it', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     await tap(page, 'CoveredBox');
     await nextFrames(page);
     assert.equal(await keyboardFocused(page), false);
     // The same tap on the open field next to it does reach its field.
     await tap(page, 'NameBox');
     assert.equal(await keyboardFocused(page), true);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('Enter on a focused control taps it', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     await object(page, 'NameBox').focus();
     await page.keyboard.press('Enter');
     assert.equal(await keyboardFocused(page), true);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('an idle scene runs frames at the target rate and touches no DOM', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     await page.waitForTimeout(300);
     const result = await page.evaluate(() => new Promise((resolve) => {
       const records = [];
@@ -123,16 +101,11 @@ test('an idle scene runs frames at the target rate and touches no DOM', async ()
     assert.equal(result.mutations, 0);
     // The demonstration scene keeps the default target of 60 frames a second.
     assert.ok(result.frames >= 20 && result.frames <= 62, `${result.frames} frames in one second`);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('resizing the viewport re-lays the stage: 360 units across the shorter side', async () => {
-  const app = await openApp(suite);
-  try {
-    const {page} = app;
+  await withApp(suite, async ({page}) => {
     // As the game's menus do at start-up (the demonstration scene has no game).
     await page.evaluate(() => window.clinkoBridge.requestOrientation(0));
     const cases = [
@@ -156,8 +129,5 @@ test('resizing the viewport re-lays the stage: 360 units across the shorter side
     // Taps still land at the new scale.
     await tap(page, 'NameBox');
     assert.equal(await keyboardFocused(page), true);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });

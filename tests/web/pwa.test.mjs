@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {DIST, object, openApp, shownOpacity, startServer, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, object, shownOpacity, startServer, tap, test, waitForStart, webSuite, withApp} from './helpers.mjs';
 import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();
@@ -56,8 +56,7 @@ test('the manifest is served as one, names icons that exist, and makes the app i
   assert.deepEqual(manifest.icons.filter((i) => i.purpose === 'maskable').map((i) => i.sizes), ['512x512']);
 
   // The browser's own reading of it, once the page runs.
-  const app = await openApp(suite, {query: ''});
-  try {
+  await withApp(suite, {query: ''}, async (app) => {
     const links = await app.page.evaluate(() => ({
       manifest: document.querySelector('link[rel="manifest"]')?.href,
       touch: document.querySelector('link[rel="apple-touch-icon"]')?.getAttribute('href'),
@@ -73,10 +72,7 @@ test('the manifest is served as one, names icons that exist, and makes the app i
     // A test's browser context is a private one, where nothing installs.
     const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('the page loads hashed files of the build, and each twin holds its file compressed', () => {
@@ -157,7 +153,9 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the game sta
   }
 });
 
-for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cache of the old one when its worker activates`, async () => {
+// A copy of the build served by `start`, and a page of it that the copy's
+// worker controls: `run` gets them, then the copy is removed.
+async function withControlledCopy(start, run) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-pwa-'));
   fs.cpSync(DIST, dir, {recursive: true});
   const server = await start(dir);
@@ -166,8 +164,19 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cac
     const page = await context.newPage();
     await page.goto(server.url);
     await waitForStart(page);
-    const old = workerBuild(dir).version;
-    assert.deepEqual(await whenControlled(page), ['clinko-' + old]);
+    const build = workerBuild(dir);
+    assert.deepEqual(await whenControlled(page), ['clinko-' + build.version]);
+    await run({dir, context, page, build});
+  } finally {
+    await context.close();
+    await server.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cache of the old one when its worker activates`, async () => {
+  await withControlledCopy(start, async ({dir, context, page, build}) => {
+    const old = build.version;
     await page.evaluate(() => caches.open('not-clinko'));  // another cache of the origin
 
     // The next build: another version in sw.js, which is served without twins.
@@ -194,11 +203,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cac
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
-  } finally {
-    await context.close();
-    await server.close();
-    fs.rmSync(dir, {recursive: true, force: true});
-  }
+  });
 });
 
 // Until the registration has no worker installing or waiting; the names of
@@ -227,16 +232,7 @@ function settledCaches(page) {
 // files its cache lacks; the old version goes on working, offline too, until
 // the new page is there.
 for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installed with the page of another version`, async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-pwa-'));
-  fs.cpSync(DIST, dir, {recursive: true});
-  const server = await start(dir);
-  const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
-  try {
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await waitForStart(page);
-    const old = workerBuild(dir);
-    assert.deepEqual(await whenControlled(page), ['clinko-' + old.version]);
+  await withControlledCopy(start, async ({dir, context, page, build: old}) => {
 
     // The next build: its bridge under a new name, its own sw.js and page.
     const bridge = old.files.find((f) => /^bridge\.[0-9a-f]{8}\.js$/.test(f));
@@ -269,9 +265,5 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installe
     await waitForStart(page);
     assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
     assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newBridge));
-  } finally {
-    await context.close();
-    await server.close();
-    fs.rmSync(dir, {recursive: true, force: true});
-  }
+  });
 });

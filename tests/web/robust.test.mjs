@@ -3,7 +3,7 @@
 // and rules made of markup.
 import assert from 'node:assert/strict';
 
-import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, swipe, tap, test, webSuite} from './helpers.mjs';
+import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, rowShows, swipe, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -315,8 +315,7 @@ async function typeName(page, row, name, {patient = true, paste = false} = {}) {
   assert.equal(await keyboardFocused(page), true, `the keyboard opens for row ${row + 1}`);
   await (paste ? page.keyboard.insertText(name) : page.keyboard.type(name));
   if (patient) {
-    await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
-      [row, name]);
+    await rowShows(page, row, name);
   }
   await page.keyboard.press('Enter');
 }
@@ -401,8 +400,7 @@ test('without a working localStorage the app starts, takes the answer for the vi
 });
 
 test('a reload in the middle of a game, even on a tap with no time to draw, comes back to that game; a new tab starts clean', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
-  try {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)}, async (app) => {
     const {page} = app;
     await answerLaunch(page, 'RefuseButton');
     await typeName(page, 0, 'Ana');
@@ -431,10 +429,7 @@ test('a reload in the middle of a game, even on a tap with no time to draw, come
     await other.locator('.alert button').tap();
     assert.deepEqual(await opacities(other, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 1, 0, 0]);
     assert.deepEqual(await rosterNames(other), ['', '']);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 // Markup, script and rich-text tags in what the players type.
@@ -448,15 +443,13 @@ function foreignElements() {
 }
 
 test('names and own rules made of markup show as typed, on the roster and on the cards', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)});
-  const {page} = app;
-  const dialogs = [], fetched = [];
-  page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    d.dismiss().catch(() => {});
-  });
-  page.on('request', (req) => fetched.push(new URL(req.url()).pathname));
-  try {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)}, async ({page}) => {
+    const dialogs = [], fetched = [];
+    page.on('dialog', (d) => {
+      dialogs.push(d.message());
+      d.dismiss().catch(() => {});
+    });
+    page.on('request', (req) => fetched.push(new URL(req.url()).pathname));
     await answerLaunch(page);
     for (const [row, name] of MARKUP_NAMES.entries()) await typeName(page, row, name);
     assert.deepEqual(await rosterNames(page), MARKUP_NAMES);
@@ -483,18 +476,13 @@ test('names and own rules made of markup show as typed, on the roster and on the
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     assert.deepEqual(dialogs, []);
     assert.deepEqual(fetched.filter((f) => f === '/x'), [], 'no picture was asked for');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 // The engine reads the keyboard's field once a frame: what was typed or
 // pasted in the same frame as Enter must reach it all the same.
 test('what is typed just before Enter is kept, in a name and in an own rule', async () => {
-  const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
-  try {
-    const {page} = app;
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)}, async ({page}) => {
     await answerLaunch(page);
     await typeName(page, 0, 'Ana', {patient: false});
     await typeName(page, 1, 'Bruno', {patient: false, paste: true});
@@ -504,10 +492,7 @@ test('what is typed just before Enter is kept, in a name and in an own rule', as
     await startGame(page, 1);
     await addOwnRule(page, 'Left hand only', {patient: false});
     assert.equal(await page.locator('.alert').count(), 0, 'no "the rule cannot be empty" alert');
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
+  });
 });
 
 test('an own rule at the length limit keeps whole characters', async () => {

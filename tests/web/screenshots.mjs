@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, launchBrowser, leaveGame, nextFrames, object, pinSeed, readPause, startServer, tap} from './helpers.mjs';
+import {ROOT, launchBrowser, leaveGame, nextFrames, object, pinSeed, readPause, rowShows, startServer, tap} from './helpers.mjs';
 
 const OUT = path.join(ROOT, 'docs/screenshots');
 const TOUCH = {touch: true};
@@ -50,8 +50,7 @@ async function open(browser, server, {viewport, locale = 'en-US', seed = 5, scal
 
 async function typeName(page, row, name) {
   await page.keyboard.type(name, {delay: 10});
-  await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
-    [row, name]);
+  await rowShows(page, row, name);
   await page.keyboard.press('Enter');
 }
 
