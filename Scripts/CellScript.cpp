@@ -18,15 +18,14 @@ std::optional<int> parseNumber(const std::string& s) {
   return v;
 }
 
-// The player's name: the row's text label at position 1.
-eng::Text* nameText(eng::ObjectRef row) {
+}  // namespace
+
+eng::Text* CellScript::nameText(eng::ObjectRef row) {
   auto* o = row.get();
   if (!o) return nullptr;
   auto texts = o->getAllInChildren<eng::Text>();
   return texts.size() > 1 ? texts[1] : nullptr;
 }
-
-}  // namespace
 
 void CellScript::start() {
   std::string best = ReturnJSON::getTranslationForKey("best");

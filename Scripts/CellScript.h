@@ -22,6 +22,9 @@ class CellScript : public eng::Component {
   void start() override;
   void update() override;
 
+  // The player's name on a row: its text label at position 1.
+  static eng::Text* nameText(eng::ObjectRef row);
+
   // ---- handlers ----
   void addPlayerStart();
   void ceva();

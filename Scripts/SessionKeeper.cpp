@@ -8,23 +8,11 @@
 
 using nlohmann::json;
 
-namespace {
-
-// The player's name: the row's text label at position 1, as the roster has it.
-eng::Text* nameText(eng::ObjectRef row) {
-  auto* o = row.get();
-  if (!o) return nullptr;
-  auto texts = o->getAllInChildren<eng::Text>();
-  return texts.size() > 1 ? texts[1] : nullptr;
-}
-
-}  // namespace
-
 std::string SessionKeeper::record() const {
   json rows = json::array();
   if (auto* r = roster.get())
     for (auto& row : r->objects) {
-      auto* t = nameText(row);
+      auto* t = CellScript::nameText(row);
       rows.push_back(t ? t->text : "");
     }
   json j = {{"format", kFormat}, {"language", eng::device().isFrench() ? "fr" : "en"}, {"rows", rows}};
@@ -91,7 +79,8 @@ void SessionKeeper::restore(const std::string& text) {
       if (r->objects.size() == before) break;
     }
     for (std::size_t i = 0; i < r->objects.size(); i++)
-      if (auto* t = nameText(r->objects[i]); t && (*rows)[i].is_string()) t->text = (*rows)[i].get<std::string>();
+      if (auto* t = CellScript::nameText(r->objects[i]); t && (*rows)[i].is_string())
+        t->text = (*rows)[i].get<std::string>();
   }
 
   auto at = j.find("screen");

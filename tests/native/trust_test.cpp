@@ -15,21 +15,9 @@ using eng::Orientation;
 namespace {
 
 // The shipped scene and data, driven with taps as a player would.
-struct App {
-  explicit App(std::optional<std::string> session = std::nullopt, const char* lang = "en-US", std::uint32_t seed = 1) {
-    registerGameTypes();
-    GameScript::inGame = false;  // as in a fresh page
-    eng::HarnessOptions o;
-    o.dataRoot = CLINKO_DATA_DIR;
-    o.language = lang;
-    o.seed = seed;
-    h = std::make_unique<eng::Harness>(o);
-    h->backend.session = session;
-    EXPECT_EQ(h->load(), "");
-    h->frames(2);
-    roster = h->engine->scene().root().getInChildren<CellScript>();
-    gs = h->engine->scene().root().getInChildren<GameScript>();
-  }
+struct App : ShippedApp {
+  explicit App(std::optional<std::string> session = std::nullopt, const char* lang = "en-US", std::uint32_t seed = 1)
+      : ShippedApp(lang, seed, std::move(session)) {}
   void name(int row, const std::string& n) {
     auto texts = roster->objects[std::size_t(row)]->getAllInChildren<eng::Text>();
     texts.at(1)->text = n;
@@ -53,9 +41,6 @@ struct App {
     else h->tap("TapArea");
   }
   std::string card() const { return h->text("CardTitle")->text + " / " + h->text("CardText")->text; }
-  std::unique_ptr<eng::Harness> h;
-  CellScript* roster = nullptr;
-  GameScript* gs = nullptr;
 };
 
 }  // namespace
