@@ -495,6 +495,8 @@ async function warmPage(browser, cond, target) {
   await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 120000);
   return {
     run: async () => {
+      // A reload resumes the tab's game; a warm start measures the first screen, so the tab's record goes first.
+      await d.page.evaluate(() => sessionStorage.clear());
       const r = await measureLoad(d, {proxy, load: () => d.page.reload(LOAD)});
       check(d, r, target);
       return r;
