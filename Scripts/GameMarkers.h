@@ -6,12 +6,9 @@
 #include <string>
 
 #include "platform/engine/scene.h"
+#include "platform/engine/widgets.h"
 
 class GameScript;
-namespace eng {
-class Text;
-class PanelGroup;
-}  // namespace eng
 
 class progressCounter : public eng::Component {
  public:
