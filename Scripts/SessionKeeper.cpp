@@ -41,6 +41,10 @@ void SessionKeeper::update() {
   // Saved once the frame's updates have all run (delayed steps come after
   // them), so that a name copied from the keyboard in this frame is in.
   eng::after(*this, 0, [this] {
+    std::uint64_t changes = eng::engine().changes();
+    if (built_ && changes == builtAt_) return;
+    built_ = true;
+    builtAt_ = changes;
     std::string now = record();
     if (now == saved_) return;
     saved_ = std::move(now);

@@ -4,6 +4,7 @@
 // starts empty; nothing is kept on the device beyond the tab's life.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Scripts/ButtonActions.h"
@@ -18,7 +19,9 @@ class SessionKeeper : public eng::Component {
   eng::Ref<CellScript> roster;
 
   // The first frame, once every start hook has run, restores; every frame
-  // saves what changed, at its end.
+  // saves what changed, at its end: worked out again only once the engine
+  // reports a change (input, a step, the keyboard...), not while the game
+  // merely runs (the bottle turning).
   void update() override;
 
   // The record as saved now.
@@ -29,6 +32,8 @@ class SessionKeeper : public eng::Component {
 
  private:
   bool restored_ = false;
+  bool built_ = false;
+  std::uint64_t builtAt_ = 0;  // Engine::changes when the record was last made
   std::string saved_;
   void restore(const std::string& text);
 };

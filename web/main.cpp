@@ -2,7 +2,7 @@
 // makes the backend and returns; the page calls clk_start_step in tasks of
 // their own, one step of the app's start (eng::Startup) each, so that a slow
 // phone is never kept busy long, and from then on drives everything through
-// the other clk_* entry points (frames from requestAnimationFrame, input
+// the other clk_* entry points (frames when the engine asks for them, input
 // from the browser's own event handlers).
 //
 // Sections: the start (begin, clk_start_step), then the page's calls
@@ -99,6 +99,22 @@ EMSCRIPTEN_KEEPALIVE void clk_prepare_content() {
 
 EMSCRIPTEN_KEEPALIVE void clk_frame(double seconds) {
   if (g_running) g_engine->frame(float(seconds));
+}
+
+// When the engine next needs a frame: 0 at once, else milliseconds from the
+// last frame, or -1 when only a call from the page can change anything.
+EMSCRIPTEN_KEEPALIVE double clk_next_frame() {
+  if (!g_running) return -1;
+  eng::Engine::NextFrame next = g_engine->nextFrame();
+  if (next.when == eng::Engine::NextFrame::Now) return 0;
+  if (next.when == eng::Engine::NextFrame::At) return double(next.seconds) * 1000;
+  return -1;
+}
+
+// Something the engine reads from the page may have changed (an alert
+// closed, the keyboard's text, the screen turned).
+EMSCRIPTEN_KEEPALIVE void clk_wake() {
+  if (g_running) g_engine->wake();
 }
 
 // kind: 0 down, 1 move, 2 up, 3 cancel; coordinates in canvas units.

@@ -4,6 +4,7 @@
 #include "engine.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "engine_internal.h"
 #include "physics.h"
@@ -20,18 +21,34 @@ Scene& scene() { return Engine::current().scene(); }
 
 // ---- input ----
 
-void Engine::pointerDown(Vec2 p) { in_->input.press(*scene_, time_, p); }
+// Input is a change: the frames after it run at once.
+void Engine::wake() {
+  in_->changes++;
+  in_->next = {};
+}
 
-void Engine::pointerMove(Vec2 p) { in_->input.move(*scene_, time_, p); }
+void Engine::pointerDown(Vec2 p) {
+  wake();
+  in_->input.press(*scene_, time_, p);
+}
+
+void Engine::pointerMove(Vec2 p) {
+  wake();
+  in_->input.move(*scene_, time_, p);
+}
 
 void Engine::pointerUp(Vec2 p) {
+  wake();
   if (!in_->input.release(*scene_, time_, p)) return;
   // Let per-frame hooks see the selection before any handler runs.
   if (time_.frameCount == in_->input.pressFrame()) frame(0);
   in_->input.click(*scene_, p);
 }
 
-void Engine::pointerCancel() { in_->input.cancel(); }
+void Engine::pointerCancel() {
+  wake();
+  in_->input.cancel();
+}
 
 GameObject* Engine::selected() const { return in_->input.selected(*scene_); }
 
@@ -61,7 +78,9 @@ Engine& Engine::current() {
 }
 
 void Engine::setCanvasSize(Vec2 size) {
-  if (size.x > 0 && size.y > 0) scene_->canvasSize = size;
+  if (!(size.x > 0 && size.y > 0) || (size.x == scene_->canvasSize.x && size.y == scene_->canvasSize.y)) return;
+  scene_->canvasSize = size;
+  wake();
 }
 
 void Engine::log(const std::string& line) {
@@ -84,18 +103,54 @@ bool Engine::rendering() const { return in_->render; }
 
 // ---- frame ----
 
-void Engine::physicsStep(float dt) {
-  EngineInternals& in = *in_;
-  if (!in.bodiesValid || in.bodiesVersion != scene_->treeVersion) {
+namespace {
+
+const std::vector<std::uint32_t>& activeBodies(EngineInternals& in, Scene& scene) {
+  if (!in.bodiesValid || in.bodiesVersion != scene.treeVersion) {
     in.bodies.clear();
-    for (auto id : scene_->activeComponents())
-      if (dynamic_cast<Rigidbody2D*>(scene_->component(id))) in.bodies.push_back(id);
-    in.bodiesVersion = scene_->treeVersion;
+    for (auto id : scene.activeComponents())
+      if (dynamic_cast<Rigidbody2D*>(scene.component(id))) in.bodies.push_back(id);
+    in.bodiesVersion = scene.treeVersion;
     in.bodiesValid = true;
   }
+  return in.bodies;
+}
+
+// Frames that change nothing before the engine rests: a hook that reacts to
+// another's state (later in tree order, or to a step's) has run by then.
+constexpr int kQuietFrames = 3;
+
+}  // namespace
+
+void Engine::physicsStep(float dt) {
   // A step only turns its own body; it never changes the tree.
-  for (auto id : in.bodies)
+  for (auto id : activeBodies(*in_, *scene_))
     if (auto* rb = static_cast<Rigidbody2D*>(scene_->component(id))) rb->step(dt);
+}
+
+std::uint64_t Engine::changes() const { return in_->changes + scene_->treeVersion; }
+
+Engine::NextFrame Engine::nextFrame() const { return in_->next; }
+
+void Engine::planNextFrame(bool drawn) {
+  EngineInternals& in = *in_;
+  std::uint64_t now = changes();
+  bool changed = drawn || now != in.changesAtEnd;
+  in.changesAtEnd = now;
+  in.quietFrames = changed ? 0 : in.quietFrames + 1;
+  bool moving = false;
+  if (time_.timeScale != 0)
+    for (auto id : activeBodies(in, *scene_))
+      if (auto* rb = static_cast<Rigidbody2D*>(scene_->component(id)); rb && rb->awake()) moving = true;
+  in.next = {};
+  if (in.quietFrames < kQuietFrames || moving || services_.hasPending() || (in.render && in.renderer.pending())) return;
+  float due = scheduler_.nextDue();
+  if (due <= 0) return;
+  if (time_.timeScale > 0 && std::isfinite(due)) {
+    in.next = {NextFrame::At, due / time_.timeScale};
+  } else {
+    in.next = {NextFrame::Input, 0};
+  }
 }
 
 void Engine::frame(float seconds) {
@@ -105,6 +160,9 @@ void Engine::frame(float seconds) {
   time_.time += time_.deltaTime;
   time_.realTime += seconds;
   time_.frameCount++;
+  // What this frame's steps and the keyboard may change counts as a change
+  // before any hook runs (steps started by this frame's hooks do not).
+  if (scheduler_.dueWithin(time_.deltaTime) || device_.keyboardVisible()) in_->changes++;
 
   // While the tree is as it was when the list was made, every listed
   // component is active in the hierarchy; a hook may change that.
@@ -137,12 +195,14 @@ void Engine::frame(float seconds) {
     Component* c = scene_->component(id);
     if (c && c->started() && active(*c)) c->update();
   }
+  if (services_.hasPending()) in_->changes++;
   services_.runPending();
   scheduler_.advance(time_.deltaTime);
   scene_->flushDestroyed();
 
-  if (!in_->render) return;
-  std::string ops = in_->renderer.diff(*scene_, in_->interpolate ? accumulator / kPhysicsStep : 1.0f);
+  std::string ops;
+  if (in_->render) ops = in_->renderer.diff(*scene_, in_->interpolate ? accumulator / kPhysicsStep : 1.0f);
+  planNextFrame(!ops.empty());
   if (!ops.empty()) backend_.present(ops);
 }
 

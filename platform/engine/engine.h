@@ -48,6 +48,29 @@ class Engine {
   // delayed steps, layout, end-of-frame destruction, then the drawn changes.
   void frame(float seconds);
 
+  // When the engine next needs a frame, as the last frame and the input since
+  // left it: Now while anything moves or may still change (drawn changes, a
+  // tree change, input, a body awake, the keyboard open, service callbacks
+  // or a condition waiting, until a few frames in a row changed nothing), At
+  // `seconds` of real time from that frame (the next delayed step, in scaled
+  // time: never while paused), else Input: nothing happens until the page
+  // calls in. A frame may run at any time anyway; the hooks see the same.
+  struct NextFrame {
+    enum When { Now, At, Input };
+    When when = Now;
+    float seconds = 0;
+  };
+  NextFrame nextFrame() const;
+  // The page says something the engine reads from it may have changed (an
+  // alert closed, the keyboard's text, the screen turned).
+  void wake();
+  // Moves whenever something may have changed the game's state other than
+  // the per-frame hooks: input, a wake, the canvas size, a tree change, a
+  // delayed step or service callback due, a frame with the keyboard open.
+  // What is worked out from that state alone (the session record) need not
+  // be worked out again while it stands still.
+  std::uint64_t changes() const;
+
   // Pointer input in canvas coordinates. A click goes out on release, never in
   // the frame of its press: if no frame ran since the press, one runs first.
   void pointerDown(Vec2 p);
@@ -92,6 +115,7 @@ class Engine {
   std::unique_ptr<EngineInternals> in_;
   Engine* previous_ = nullptr;
   void physicsStep(float dt);
+  void planNextFrame(bool drawn);
   void resetInput();
 };
 

@@ -28,6 +28,12 @@ struct EngineInternals {
   float physicsAccumulator = 0;
   bool interpolate = true;
   bool render = true;
+  // Engine::changes, less the tree's version; at the end of the last frame;
+  // frames in a row since that changed nothing; what the last frame found.
+  std::uint64_t changes = 0;
+  std::uint64_t changesAtEnd = 0;
+  int quietFrames = 0;
+  Engine::NextFrame next;
   // Active bodies, found again when the tree changes or a scene is loaded.
   std::vector<std::uint32_t> bodies;
   std::uint64_t bodiesVersion = 0;

@@ -28,6 +28,8 @@ class Rigidbody2D : public Component {
   void step(float dt);
   // Rotation to draw between two physics steps (t in 0..1 of the next step).
   float drawnRotation(float t) const;
+  // Turning, or still to be drawn where its last step left it.
+  bool awake() const { return angularVelocity != 0 || moving_; }
 
  private:
   float slowFor_ = 0;

@@ -204,6 +204,8 @@ void Renderer::reset() {
 
 std::size_t Renderer::elementCount() const { return st_->last.size(); }
 
+bool Renderer::pending() const { return !st_->allSent; }
+
 std::string Renderer::diff(const Scene& s, float blend) {
   std::string out;
   OpWriter w{out};

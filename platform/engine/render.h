@@ -34,6 +34,8 @@ class Renderer {
   std::string diff(const Scene& s, float physicsBlend);
   void reset();                      // the page starts over (a new scene)
   std::size_t elementCount() const;  // elements the page has, the root included
+  // Elements wait for a later frame's budget: another diff would send them.
+  bool pending() const;
 
  private:
   struct State;  // what was sent, per element (render.cpp)

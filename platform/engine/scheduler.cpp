@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "scene.h"
 
@@ -29,6 +30,21 @@ bool Scheduler::pending(StepRef s) const {
 void Scheduler::clear() {
   steps_.clear();
   running_.clear();
+}
+
+float Scheduler::nextDue() const {
+  float next = std::numeric_limits<float>::infinity();
+  for (auto& s : steps_)
+    if (!s.condition && scene().component(s.owner)) next = std::min(next, s.remaining);
+  return next;
+}
+
+bool Scheduler::dueWithin(float scaledDelta) const {
+  for (auto& s : steps_) {
+    if (!scene().component(s.owner)) continue;
+    if (s.condition || s.remaining - scaledDelta <= 0) return true;
+  }
+  return false;
 }
 
 void Scheduler::advance(float scaledDelta) {

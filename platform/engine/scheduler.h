@@ -32,6 +32,13 @@ class Scheduler {
   void cancel(StepRef s);
   bool pending(StepRef s) const;
   void advance(float scaledDelta);
+  // Scaled seconds until the next timed step is due (0 or less: due now);
+  // infinity when none waits. Conditions (when) are not counted: they are
+  // looked at on every frame that runs.
+  float nextDue() const;
+  // A step would run in a frame of scaledDelta: a timed one falls due, or a
+  // condition is waiting to be looked at.
+  bool dueWithin(float scaledDelta) const;
   void clear();  // drops every step (the scene was replaced)
   std::size_t count() const { return steps_.size(); }
 

@@ -93,6 +93,7 @@ class Services {
   // Owner 0: the service's own bookkeeping, which runs whoever asked.
   void queue(std::uint32_t owner, std::function<void()> fn) { pending_.push_back({owner, std::move(fn)}); }
   void runPending();  // the engine calls this once a frame
+  bool hasPending() const { return !pending_.empty(); }
   void clearPending() { pending_.clear(); }
   static bool alive(std::uint32_t owner);  // the owning component still exists
   static std::uint32_t ownerId(const Component& owner);

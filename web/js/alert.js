@@ -5,6 +5,7 @@
 
 import {TEXT, stage} from './core.js';
 import {isKeyboard} from './device.js';
+import {wake} from './frames.js';
 
 const alerts = [];
 let alertShown = false, alertCount = 0;
@@ -64,6 +65,7 @@ function nextAlert() {
     alertShown = false;
     if (returnTo && returnTo.isConnected) returnTo.focus({preventScroll: true});
     nextAlert();
+    wake();  // the engine asks whether an alert is open
   };
   ok.addEventListener('click', close);
   box.addEventListener('keydown', (e) => {

@@ -4,7 +4,7 @@
 // the engine's log, written to the console when the page is idle.
 
 import {TEXT} from './core.js';
-import {frameCount} from './frames.js';
+import {frameCount, wake} from './frames.js';
 
 // ---- the on-screen keyboard ----
 
@@ -27,7 +27,10 @@ keyboard.addEventListener('keydown', (e) => {
 let keyboardClosedAt = -2;
 keyboard.addEventListener('blur', () => {
   keyboardClosedAt = frameCount();
+  wake();
 });
+// What was typed is painted at once, not at the next tick.
+keyboard.addEventListener('input', wake);
 // In a landmark of its own, like everything else on the page.
 const keyboardRegion = document.createElement('div');
 keyboardRegion.setAttribute('role', 'region');

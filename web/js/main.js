@@ -7,7 +7,7 @@
 //   core.js     address, language, page texts, module state, failure, tasks
 //   data.js     text resources: the start file, the content file, loadText
 //   start.js    service worker, wasm, module creation, start steps
-//   frames.js   the frame loop
+//   frames.js   the frame loop, run when the engine asks
 //   stage.js    stage placement and scale, orientation, canvas size
 //   ops.js      render ops into elements; turning pictures
 //   draw.js     a node's picture, text and accessibility layers

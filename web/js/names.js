@@ -44,6 +44,8 @@ export const EXPORTS = [
   'clk_start_step',
   'clk_prepare_content',
   'clk_frame',
+  'clk_next_frame',
+  'clk_wake',
   'clk_pointer',
   'clk_resize',
   'clk_visibility',

@@ -68,8 +68,9 @@ function applyTransform(n, rot) {
   const t = (rot ? `rotate(${-rot}deg) ` : '') + (n.sx !== 1 || n.sy !== 1 ? `scale(${n.sx},${n.sy})` : '');
   n.el.style.transform = t.trim();
 }
+// Whether anything still turns.
 export function drawSpinning(now) {
-  if (!spinning.size) return;
+  if (!spinning.size) return false;
   for (const n of spinning) {
     if (!n.el.isConnected) {
       spinning.delete(n);
@@ -78,6 +79,7 @@ export function drawSpinning(now) {
     const dt = Math.min(Math.max(now - n.rotAt, 0), 100) / 1000;
     applyTransform(n, n.rot + n.av * dt);
   }
+  return spinning.size > 0;
 }
 
 function opSet(op) {

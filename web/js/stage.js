@@ -4,6 +4,7 @@
 // engine is given, and viewport pixels turned into canvas units for input.
 
 import {app, stage} from './core.js';
+import {wake} from './frames.js';
 
 const SHORT_SIDE = 360;  // the layout's shorter side, in canvas units
 const LONG_SIDE = 640;   // and its longer one
@@ -151,12 +152,15 @@ export function requestOrientation(o) {
   }
   if (pending && typeof pending.then === 'function') {
     lockState = 'pending';
+    // The side the engine reads may change with the lock's answer.
     pending.then(() => {
       if (requested === o) lockState = 'locked';
       layout();
+      wake();
     }, () => {
       if (requested === o) lockState = 'fallback';
       layout();
+      wake();
     });
   } else {
     lockState = 'fallback';
@@ -178,5 +182,10 @@ export function stageView() {
   return Object.assign({}, view, {requested, lockState, turned: turned()});
 }
 
-window.addEventListener('resize', layout);
-if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener('change', layout);
+// Then a frame, as the side the engine reads may have changed with them.
+const relayout = () => {
+  layout();
+  wake();
+};
+window.addEventListener('resize', relayout);
+if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener('change', relayout);
