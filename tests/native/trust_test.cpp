@@ -164,6 +164,30 @@ TEST(Trust, AReloadMidSpinBringsTheBottleBackUnspun) {
   FAIL() << "no bottle in the first cards of 40 seeds";
 }
 
+// The record is made again only after a change: one made by a delayed step
+// (the bottle left to stop on its own), with no tap, is in it too.
+TEST(Trust, ABottleThatStopsOnItsOwnIsInTheRecord) {
+  for (std::uint32_t seed = 1; seed < 40; seed++) {
+    App a(std::nullopt, "en-US", seed);
+    a.startGame();
+    for (int i = 0; i < 60 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) a.nextCard();
+    if (a.gs->spinBottle != "yes") continue;
+    a.h->run(0.4f);
+    a.h->tap("TapArea");
+    ASSERT_EQ(a.gs->spinBottle, "rotate");
+    const std::string spinning = *a.h->backend.session;
+    ASSERT_TRUE(framesUntil(*a.h, [&] { return a.gs->spinBottle == "no"; }));
+    a.h->frames(1);
+    EXPECT_NE(*a.h->backend.session, spinning);
+    App b(a.h->backend.session, "en-US", seed);
+    EXPECT_EQ(b.gs->spinBottle, "no");
+    EXPECT_EQ(b.card(), a.card());
+    EXPECT_EQ(b.gs->numberOfCards, a.gs->numberOfCards);
+    return;
+  }
+  FAIL() << "no bottle in the first cards of 40 seeds";
+}
+
 TEST(Trust, TheRosterAndScreenComeBack) {
   App a;
   a.h->tap("AcceptButton");

@@ -85,7 +85,7 @@ test('Enter on a focused control taps it', async () => {
   });
 });
 
-test('an idle scene runs frames at the target rate and touches no DOM', async () => {
+test('an idle scene runs no frames and touches no DOM', async () => {
   await withApp(suite, async ({page}) => {
     await page.waitForTimeout(300);
     const result = await page.evaluate(() => new Promise((resolve) => {
@@ -98,9 +98,8 @@ test('an idle scene runs frames at the target rate and touches no DOM', async ()
         resolve({mutations: records.length, frames: window.clinkoBridge.view().frames - before});
       }, 1000);
     }));
-    assert.equal(result.mutations, 0);
-    // The demonstration scene keeps the default target of 60 frames a second.
-    assert.ok(result.frames >= 20 && result.frames <= 62, `${result.frames} frames in one second`);
+    // Nothing moves, so the engine asks for no frame until something calls in.
+    assert.deepEqual(result, {mutations: 0, frames: 0});
   });
 });
 
