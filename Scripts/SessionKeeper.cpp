@@ -41,6 +41,7 @@ void SessionKeeper::update() {
   // Saved once the frame's updates have all run (delayed steps come after
   // them), so that a name copied from the keyboard in this frame is in.
   eng::after(*this, 0, [this] {
+    // Nothing that could change the record happened since it was made.
     std::uint64_t changes = eng::engine().changes();
     if (built_ && changes == builtAt_) return;
     built_ = true;

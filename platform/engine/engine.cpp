@@ -21,7 +21,8 @@ Scene& scene() { return Engine::current().scene(); }
 
 // ---- input ----
 
-// Input is a change: the frames after it run at once.
+// A change from outside the frames (input, the page): the frames after it
+// run at once, and what is worked out from the game's state is worked out again.
 void Engine::wake() {
   in_->changes++;
   in_->next = {};
