@@ -89,7 +89,7 @@ void Engine::physicsStep(float dt) {
   if (!in.bodiesValid || in.bodiesVersion != scene_->treeVersion) {
     in.bodies.clear();
     for (auto id : scene_->activeComponents())
-      if (dynamic_cast<Rigidbody2D*>(scene_->component(id))) in.bodies.push_back(id);
+      if (as<Rigidbody2D>(scene_->component(id))) in.bodies.push_back(id);
     in.bodiesVersion = scene_->treeVersion;
     in.bodiesValid = true;
   }

@@ -7,10 +7,11 @@
 // id remapping of each field kind, TypeBuilder.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace eng {
 
+using Json = rapidjson::Value;
 using IdMap = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // old id -> new id
 
 // Looks up scene-file ids while fields are loaded.
@@ -29,7 +31,7 @@ struct Resolver {
 // std::function brings its long mangled type name into the web build.
 struct FieldInfo {
   // Returns "" on success, else what is wrong with the value.
-  std::string (*load)(Component&, const nlohmann::json&, const Resolver&) = nullptr;
+  std::string (*load)(Component&, const Json&, const Resolver&) = nullptr;
   void (*remap)(Component&, const IdMap& objects, const IdMap& components) = nullptr;
 };
 
@@ -42,6 +44,7 @@ struct TypeInfo {
   std::map<std::string, FieldInfo> fields;
   std::map<std::string, Handler> handlers;
   std::vector<std::string> bases;  // names of registered base types
+  std::vector<TypeKey> keys;       // its own C++ type's, then its bases'
   bool isA(const std::string& typeName) const;
 };
 
@@ -52,31 +55,30 @@ class Registry {
   const TypeInfo* find(const std::string& name) const;
   template <class C>
   const TypeInfo* of() const {
-    auto it = byTypeId_.find(typeid(C).name());
-    return it == byTypeId_.end() ? nullptr : it->second;
+    auto it = byKey_.find(typeKey<C>());
+    return it == byKey_.end() ? nullptr : it->second;
   }
-  void bindTypeId(const char* typeIdName, TypeInfo* t) { byTypeId_[typeIdName] = t; }
+  void bindKey(TypeKey key, TypeInfo* t) { byKey_[key] = t; }
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> types_;
-  std::map<std::string, TypeInfo*> byTypeId_;
+  std::map<TypeKey, TypeInfo*> byKey_;
 };
 
 // Finds an id in a remapping table; returns the id unchanged when absent.
 std::uint32_t remapId(std::uint32_t id, const IdMap& map);
 
 // Value loaders for the field kinds a scene file can set.
-std::string loadValue(std::string& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(float& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(int& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(bool& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(Color& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(Vec2& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(ObjectRef& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(std::vector<std::string>& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(std::vector<ObjectRef>& v, const nlohmann::json& j, const Resolver&);
-std::string loadComponentRef(std::uint32_t& id, const nlohmann::json& j, const Resolver&,
-                             Component* (*pick)(GameObject&));
+std::string loadValue(std::string& v, const Json& j, const Resolver&);
+std::string loadValue(float& v, const Json& j, const Resolver&);
+std::string loadValue(int& v, const Json& j, const Resolver&);
+std::string loadValue(bool& v, const Json& j, const Resolver&);
+std::string loadValue(Color& v, const Json& j, const Resolver&);
+std::string loadValue(Vec2& v, const Json& j, const Resolver&);
+std::string loadValue(ObjectRef& v, const Json& j, const Resolver&);
+std::string loadValue(std::vector<std::string>& v, const Json& j, const Resolver&);
+std::string loadValue(std::vector<ObjectRef>& v, const Json& j, const Resolver&);
+std::string loadComponentRef(std::uint32_t& id, const Json& j, const Resolver&, Component* (*pick)(GameObject&));
 
 template <class V>
 void remapValue(V&, const IdMap&, const IdMap&) {}
@@ -94,11 +96,11 @@ void remapValue(std::vector<Ref<T>>& v, const IdMap&, const IdMap& c) {
 }
 
 template <class T>
-std::string loadValue(Ref<T>& v, const nlohmann::json& j, const Resolver& r) {
+std::string loadValue(Ref<T>& v, const Json& j, const Resolver& r) {
   return loadComponentRef(v.id, j, r, [](GameObject& o) -> Component* { return o.get<T>(); });
 }
 template <class T>
-std::string loadValue(std::vector<Ref<T>>& v, const nlohmann::json& j, const Resolver& r);
+std::string loadValue(std::vector<Ref<T>>& v, const Json& j, const Resolver& r);
 
 template <class C>
 class TypeBuilder {
@@ -108,7 +110,8 @@ class TypeBuilder {
     t_.clone = [](const Component& src) -> std::unique_ptr<Component> {
       return std::make_unique<C>(static_cast<const C&>(src));
     };
-    Registry::instance().bindTypeId(typeid(C).name(), &t_);
+    t_.keys = {typeKey<C>()};
+    Registry::instance().bindKey(typeKey<C>(), &t_);
   }
   // Takes over the fields and handlers of an already registered base type.
   template <class B>
@@ -119,6 +122,7 @@ class TypeBuilder {
     for (auto& [k, h] : b->handlers) t_.handlers[k] = h;
     t_.bases.push_back(b->name);
     for (auto& n : b->bases) t_.bases.push_back(n);
+    t_.keys.insert(t_.keys.end(), b->keys.begin(), b->keys.end());
     return *this;
   }
   // handler<&C::Method>("Method"): a method a click binding may call.
@@ -131,9 +135,7 @@ class TypeBuilder {
   template <auto Member>
   TypeBuilder& field(const char* name) {
     FieldInfo f;
-    f.load = [](Component& c, const nlohmann::json& j, const Resolver& r) {
-      return loadValue(static_cast<C&>(c).*Member, j, r);
-    };
+    f.load = [](Component& c, const Json& j, const Resolver& r) { return loadValue(static_cast<C&>(c).*Member, j, r); };
     f.remap = [](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*Member, o, m); };
     t_.fields[name] = f;
     return *this;
