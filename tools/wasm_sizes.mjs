@@ -141,6 +141,7 @@ const head = (n) => n.replace(/^(?:(?:const |unsigned |signed )?[\w:]+(?:<.*?>)?
 const first = (n) => (/^([A-Za-z_]\w*)/.exec(head(n)) || [])[1] || '';
 const SOURCES = [
   ['nlohmann', (n) => first(n) === 'nlohmann'],
+  ['RapidJSON', (n) => first(n) === 'rapidjson' || /^(?:void |bool )?rapidjson::/.test(n)],
   ['compiler-rt (long double, 128-bit)', (n) => /^__(add|sub|mul|div|extend|trunc|fix|float|un|eq|ne|lt|le|gt|ge|cmp|lshr|ashl|ashr|mulo)[a-z]*[tf]f?[23]$|tf[23]$|ti3$/.test(n)],
   ['libc (printf)', (n) => /^(v?s?n?printf|v?fprintf|fmt_fp|printf_core|pop_arg|fmt_[a-z]|out|pad|getint|__towrite|__fwritex|__overflow|sn_write|__stdio|fputs|frexpl?|__signbitl|__fpclassifyl)\b/.test(n)],
   ['libc (strtod, number scanning)', (n) => /^(strto|__floatscan|decfloat|hexfloat|scanexp|__shgetc|__shlim|__intscan|copysignl|scalbnl?|fmodl|__strto)/.test(n)],
@@ -175,7 +176,7 @@ console.log('');
 for (const [k, s] of bySource) {
   if (!s.count) continue;
   s.biggest.sort((a, b) => b[0] - a[0]);
-  console.log(`${k}, biggest: ` + s.biggest.slice(0, Math.min(top, 5)).map(([b, n]) => `${n.slice(0, 70)} ${b}`).join('; '));
+  console.log(`${k}, biggest: ` + s.biggest.slice(0, top).map(([b, n]) => `${n.slice(0, 70)} ${b}`).join('; '));
 }
 
 // The data's longest printable runs: type names, messages, tables.

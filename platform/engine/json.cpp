@@ -1,10 +1,6 @@
 // Parsing and reading JSON (json.h).
 #include "json.h"
 
-#include <rapidjson/error/error.h>
-
-#include <algorithm>
-
 namespace eng {
 
 bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
@@ -32,13 +28,16 @@ const Json* member(const Json& object, std::string_view key) {
 std::vector<const Json::Member*> members(const Json& object) {
   std::vector<const Json::Member*> out;
   if (!object.IsObject()) return out;
-  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) out.push_back(&*m);
-  // Stable, so that of a key given twice the last stays last; then kept alone.
-  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return view(a->name) < view(b->name); });
-  std::vector<const Json::Member*> once;
-  for (std::size_t i = 0; i < out.size(); i++)
-    if (i + 1 == out.size() || view(out[i]->name) != view(out[i + 1]->name)) once.push_back(out[i]);
-  return once;
+  // Inserted in key order, a key met again replacing the value kept for it;
+  // by hand, since an object has a few hundred members at most and a
+  // library sort costs the wasm some kilobytes.
+  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+    std::size_t at = out.size();
+    while (at > 0 && view(m->name) < view(out[at - 1]->name)) at--;
+    if (at > 0 && view(m->name) == view(out[at - 1]->name)) out[at - 1] = &*m;
+    else out.insert(out.begin() + std::ptrdiff_t(at), &*m);
+  }
+  return out;
 }
 
 }  // namespace eng

@@ -21,6 +21,17 @@ bool typeIs(const TypeInfo& type, TypeKey t) {
   return false;
 }
 
+[[gnu::noinline]] void TypeInfo::addField(const char* name, FieldInfo f) { fields[name] = f; }
+[[gnu::noinline]] void TypeInfo::addHandler(const char* name, Handler h) { handlers[name] = h; }
+
+void TypeInfo::inherit(const TypeInfo& b) {
+  for (auto& [k, f] : b.fields) fields[k] = f;
+  for (auto& [k, h] : b.handlers) handlers[k] = h;
+  bases.push_back(b.name);
+  for (auto& n : b.bases) bases.push_back(n);
+  keys.insert(keys.end(), b.keys.begin(), b.keys.end());
+}
+
 Registry& Registry::instance() {
   static Registry r;
   return r;
@@ -33,6 +44,16 @@ TypeInfo& Registry::add(const std::string& name) {
     slot->name = name;
   }
   return *slot;
+}
+
+[[gnu::noinline]] TypeInfo& Registry::add(const char* name, TypeKey key, std::unique_ptr<Component> (*create)(),
+                                          std::unique_ptr<Component> (*clone)(const Component&)) {
+  TypeInfo& t = add(std::string(name));
+  t.create = create;
+  t.clone = clone;
+  t.keys = {key};
+  byKey_[key] = &t;
+  return t;
 }
 
 const TypeInfo* Registry::find(const std::string& name) const {

@@ -46,19 +46,25 @@ struct TypeInfo {
   std::vector<std::string> bases;  // names of registered base types
   std::vector<TypeKey> keys;       // its own C++ type's, then its bases'
   bool isA(const std::string& typeName) const;
+  // Out of line, so that each registration is one call in the web build.
+  void addField(const char* name, FieldInfo f);
+  void addHandler(const char* name, Handler h);
+  void inherit(const TypeInfo& base);
 };
 
 class Registry {
  public:
   static Registry& instance();
   TypeInfo& add(const std::string& name);
+  // A C++ type under `name`: how to create and copy one, and its key.
+  TypeInfo& add(const char* name, TypeKey key, std::unique_ptr<Component> (*create)(),
+                std::unique_ptr<Component> (*clone)(const Component&));
   const TypeInfo* find(const std::string& name) const;
   template <class C>
   const TypeInfo* of() const {
     auto it = byKey_.find(typeKey<C>());
     return it == byKey_.end() ? nullptr : it->second;
   }
-  void bindKey(TypeKey key, TypeInfo* t) { byKey_[key] = t; }
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> types_;
@@ -105,30 +111,24 @@ std::string loadValue(std::vector<Ref<T>>& v, const Json& j, const Resolver& r);
 template <class C>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(const char* name) : t_(Registry::instance().add(name)) {
-    t_.create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
-    t_.clone = [](const Component& src) -> std::unique_ptr<Component> {
-      return std::make_unique<C>(static_cast<const C&>(src));
-    };
-    t_.keys = {typeKey<C>()};
-    Registry::instance().bindKey(typeKey<C>(), &t_);
-  }
+  explicit TypeBuilder(const char* name)
+      : t_(Registry::instance().add(
+            name, typeKey<C>(), []() -> std::unique_ptr<Component> { return std::make_unique<C>(); },
+            [](const Component& src) -> std::unique_ptr<Component> {
+              return std::make_unique<C>(static_cast<const C&>(src));
+            })) {}
   // Takes over the fields and handlers of an already registered base type.
   template <class B>
   TypeBuilder& inherit() {
     const TypeInfo* b = Registry::instance().of<B>();
     assert(b && "register the base type first");
-    for (auto& [k, f] : b->fields) t_.fields[k] = f;
-    for (auto& [k, h] : b->handlers) t_.handlers[k] = h;
-    t_.bases.push_back(b->name);
-    for (auto& n : b->bases) t_.bases.push_back(n);
-    t_.keys.insert(t_.keys.end(), b->keys.begin(), b->keys.end());
+    t_.inherit(*b);
     return *this;
   }
   // handler<&C::Method>("Method"): a method a click binding may call.
   template <auto Method>
   TypeBuilder& handler(const char* name) {
-    t_.handlers[name] = [](Component& c) { (static_cast<C&>(c).*Method)(); };
+    t_.addHandler(name, [](Component& c) { (static_cast<C&>(c).*Method)(); });
     return *this;
   }
   // field<&C::member>("member"): a member a scene file may set.
@@ -137,11 +137,11 @@ class TypeBuilder {
     FieldInfo f;
     f.load = [](Component& c, const Json& j, const Resolver& r) { return loadValue(static_cast<C&>(c).*Member, j, r); };
     f.remap = [](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*Member, o, m); };
-    t_.fields[name] = f;
+    t_.addField(name, f);
     return *this;
   }
   TypeBuilder& custom(const char* name, FieldInfo f) {
-    t_.fields[name] = std::move(f);
+    t_.addField(name, f);
     return *this;
   }
 

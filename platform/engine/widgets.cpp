@@ -4,6 +4,7 @@
 #include "widgets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine.h"
@@ -47,7 +48,9 @@ std::vector<Text::Span> Text::spans() const {
             !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) && n.size() < 5;
         if (digits) {
           flush();
-          sizes.push_back(float(std::stoi(n)));
+          int size = 0;
+          std::from_chars(n.data(), n.data() + n.size(), size);
+          sizes.push_back(float(size));
           i = end + 1;
           continue;
         }
