@@ -52,8 +52,14 @@ TypeInfo& Registry::add(const std::string& name) {
   t.create = create;
   t.clone = clone;
   t.keys = {key};
-  byKey_[key] = &t;
+  if (!of(key)) byKey_.push_back({key, &t});  // types are registered again by each engine
   return t;
+}
+
+const TypeInfo* Registry::of(TypeKey key) const {
+  for (auto& [k, t] : byKey_)
+    if (k == key) return t;
+  return nullptr;
 }
 
 const TypeInfo* Registry::find(const std::string& name) const {

@@ -62,13 +62,13 @@ class Registry {
   const TypeInfo* find(const std::string& name) const;
   template <class C>
   const TypeInfo* of() const {
-    auto it = byKey_.find(typeKey<C>());
-    return it == byKey_.end() ? nullptr : it->second;
+    return of(typeKey<C>());
   }
+  const TypeInfo* of(TypeKey key) const;
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> types_;
-  std::map<TypeKey, TypeInfo*> byKey_;
+  std::vector<std::pair<TypeKey, TypeInfo*>> byKey_;  // a few dozen, only read while registering
 };
 
 // Finds an id in a remapping table; returns the id unchanged when absent.
