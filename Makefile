@@ -5,7 +5,7 @@ export NODE_PATH := /usr/share/nodejs
 export EM_CACHE := $(CURDIR)/build/emcache
 
 .PHONY: play test deps-play deps-test npm-deps native release web test-web size screenshots bench bench-web \
-        fuzz fuzz-build fuzz-quick clean format
+        fuzz fuzz-build fuzz-quick clean format wasm-sizes
 
 play: deps-play web release
 	./build/release/clinko serve --port $(PORT) --dir build/web/dist
@@ -50,6 +50,14 @@ test-web: web native npm-deps
 size: web
 	node tools/size_budget.mjs --lang en
 	node tools/size_budget.mjs --lang fr
+
+# What the wasm is made of, by source (tools/wasm_sizes.mjs), from a build
+# that keeps function names, beside the shipped wasm's compressed sizes.
+wasm-sizes: web
+	@mkdir -p $(EM_CACHE)
+	cmake --preset web -B build/web-names -DCLINKO_WEB_PROFILING=ON > /dev/null
+	cmake --build build/web-names -j$(JOBS) --target clinko
+	node tools/wasm_sizes.mjs build/web-names/module/clinko.wasm --dist build/web/dist
 
 # README pictures of the real page, in docs/screenshots/.
 screenshots: web npm-deps

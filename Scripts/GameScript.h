@@ -5,13 +5,13 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Scripts/GameCategory.h"
 #include "Scripts/RulesInForce.h"
+#include "platform/engine/json.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/widgets.h"
 
@@ -83,10 +83,12 @@ class GameScript : public eng::Component {
   static constexpr double kReadGuardSeconds = 0.35;
 
   // The running game as the tab's session record keeps it, and back from it
-  // (GameScript_session.cpp). resume returns false, changing nothing, when
-  // the record does not fit the decks of this build.
-  nlohmann::json sessionState() const;
-  bool resume(const nlohmann::json& state);
+  // (GameScript_session.cpp): writeSession writes it as one JSON value, or
+  // returns false and writes nothing when no game runs. resume returns
+  // false, changing nothing, when the record does not fit the decks of this
+  // build.
+  bool writeSession(eng::JsonWriter& w) const;
+  bool resume(const eng::Json& state);
 
   // The bottle's body, or null when the scene has none.
   eng::Rigidbody2D* bottleBody() const;

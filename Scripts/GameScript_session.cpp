@@ -1,12 +1,10 @@
 // The running game in the tab's session record: everything a reload needs to
 // show the same card with the same draw ahead (see SessionKeeper).
-#include <nlohmann/json.hpp>
-
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 
-using nlohmann::json;
+using eng::Json;
 
 namespace {
 
@@ -23,8 +21,8 @@ std::string deckPrint(const GameCategory& deck) {
     if (list->has_value())
       for (auto& s : **list) add(s);
   }
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; i--, h >>= 4) out[std::size_t(i)] = "0123456789abcdef"[h & 15];
   return out;
 }
 
@@ -42,39 +40,39 @@ void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
 
 // Typed reads that never throw (the web build has no exceptions): false,
 // leaving `out` alone, when the key is missing or of another type.
-bool take(const json& j, int& out) {
-  if (!j.is_number_integer()) return false;
-  out = j.get<int>();
+bool take(const Json& j, int& out) {
+  if (!j.IsInt()) return false;
+  out = j.GetInt();
   return true;
 }
-bool take(const json& j, bool& out) {
-  if (!j.is_boolean()) return false;
-  out = j.get<bool>();
+bool take(const Json& j, bool& out) {
+  if (!j.IsBool()) return false;
+  out = j.GetBool();
   return true;
 }
-bool take(const json& j, float& out) {
-  if (!j.is_number()) return false;
-  out = j.get<float>();
+bool take(const Json& j, float& out) {
+  if (!j.IsNumber()) return false;
+  out = j.GetFloat();
   return true;
 }
-bool take(const json& j, std::string& out) {
-  if (!j.is_string()) return false;
-  out = j.get<std::string>();
+bool take(const Json& j, std::string& out) {
+  if (!j.IsString()) return false;
+  out = eng::str(j);
   return true;
 }
 template <class T>
-bool take(const json& j, std::vector<T>& out) {
-  if (!j.is_array()) return false;
-  std::vector<T> v(j.size());
-  for (std::size_t i = 0; i < j.size(); i++)
+bool take(const Json& j, std::vector<T>& out) {
+  if (!j.IsArray()) return false;
+  std::vector<T> v(j.Size());
+  for (rapidjson::SizeType i = 0; i < j.Size(); i++)
     if (!take(j[i], v[i])) return false;
   out = std::move(v);
   return true;
 }
 template <class T>
-bool read(const json& j, const char* key, T& out) {
-  auto it = j.find(key);
-  return it != j.end() && take(*it, out);
+bool read(const Json& j, const char* key, T& out) {
+  const Json* v = eng::member(j, key);
+  return v && take(*v, out);
 }
 
 bool indexesFit(const std::vector<int>& used, const GameCategory::List& list) {
@@ -85,8 +83,8 @@ bool indexesFit(const std::vector<int>& used, const GameCategory::List& list) {
 
 }  // namespace
 
-json GameScript::sessionState() const {
-  if (!inGame || !selectedCategory) return nullptr;
+bool GameScript::writeSession(eng::JsonWriter& w) const {
+  if (!inGame || !selectedCategory) return false;
   // The deck's fingerprint is worked out once per game.
   static const GameCategory* printed = nullptr;
   static std::string print;
@@ -94,41 +92,54 @@ json GameScript::sessionState() const {
     printed = selectedCategory;
     print = deckPrint(*selectedCategory);
   }
-  json bg = nullptr;
-  if (auto* img = gameObject().get<eng::Image>()) bg = {img->color.r, img->color.g, img->color.b, img->color.a};
   // A bottle that was turning comes back waiting for its spin.
   std::string spin = spinBottle == "rotate" ? "yes" : spinBottle;
   bool next = nextPlayerToRead && nextPlayerToRead->alpha > 0;
-  return {
-      {"category", categoryIndex},
-      {"deck", print},
-      {"players", playersName},
-      {"rows", playersCount},
-      {"spin", spin},
-      {"cards", numberOfCards},
-      {"actions", numberofActions},
-      {"bottleTurn", BottleTurn},
-      {"used", {usedSpinTheBottle, usedNeverHaveIEver, usedRules, usedActions}},
-      {"own", addedRules},
-      {"stops", stopRuleArray},
-      {"rounds", rounds},
-      {"face",
-       {{"title", textOf(titleText)},
-        {"text", textOf(descriptionText)},
-        {"sub", textOf(subdescriptionText)},
-        {"bg", bg},
-        {"titleShown", titleText ? alphaOf(titleText->gameObject().ref()) > 0 || spin == "yes" : true},
-        {"textShown", descriptionText ? alphaOf(descriptionText->gameObject().ref()) > 0 : true},
-        {"bottleShown", alphaOf(bottleImage) > 0}}},
-      {"next", next ? json{textOf(txt_up_nextPlayerToRead), textOf(txt_down_nextPlayerToRead)} : json(nullptr)},
-      {"last", {lastCard.code, lastCard.index, lastCard.text, lastCard.endText}},
-      {"shown", cardsShown},
-      {"side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left"},
-  };
+  using eng::write;
+  w.StartObject();
+  write(w, "actions", numberofActions);
+  write(w, "bottleTurn", BottleTurn);
+  write(w, "cards", numberOfCards);
+  write(w, "category", categoryIndex);
+  write(w, "deck", print);
+  w.Key("face");
+  w.StartObject();
+  w.Key("bg");
+  if (auto* img = gameObject().get<eng::Image>())
+    write(w, std::vector<float>{img->color.r, img->color.g, img->color.b, img->color.a});
+  else w.Null();
+  write(w, "bottleShown", alphaOf(bottleImage) > 0);
+  write(w, "sub", textOf(subdescriptionText));
+  write(w, "text", textOf(descriptionText));
+  write(w, "textShown", descriptionText ? alphaOf(descriptionText->gameObject().ref()) > 0 : true);
+  write(w, "title", textOf(titleText));
+  write(w, "titleShown", titleText ? alphaOf(titleText->gameObject().ref()) > 0 || spin == "yes" : true);
+  w.EndObject();
+  w.Key("last");
+  w.StartArray();
+  write(w, lastCard.code);
+  write(w, lastCard.index);
+  write(w, lastCard.text);
+  write(w, lastCard.endText);
+  w.EndArray();
+  w.Key("next");
+  if (next) write(w, std::vector<std::string>{textOf(txt_up_nextPlayerToRead), textOf(txt_down_nextPlayerToRead)});
+  else w.Null();
+  write(w, "own", addedRules);
+  write(w, "players", playersName);
+  write(w, "rounds", rounds);
+  write(w, "rows", playersCount);
+  write(w, "shown", cardsShown);
+  write(w, "side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left");
+  write(w, "spin", spin);
+  write(w, "stops", stopRuleArray);
+  write(w, "used", std::vector<std::vector<int>>{usedSpinTheBottle, usedNeverHaveIEver, usedRules, usedActions});
+  w.EndObject();
+  return true;
 }
 
-bool GameScript::resume(const json& j) {
-  if (!j.is_object()) return false;
+bool GameScript::resume(const Json& j) {
+  if (!j.IsObject()) return false;
   int category = -1;
   std::string print, spin;
   if (!read(j, "category", category) || !read(j, "deck", print) || !read(j, "spin", spin)) return false;
@@ -143,8 +154,8 @@ bool GameScript::resume(const json& j) {
   int rows = 0, cards = 0, actions = 0, turn = 0, shown = 0;
   if (!read(j, "used", used) || used.size() != 4 || !read(j, "players", players) || !read(j, "rows", rows) ||
       !read(j, "cards", cards) || !read(j, "actions", actions) || !read(j, "bottleTurn", turn) ||
-      !read(j, "own", own) || !read(j, "stops", stops) || !read(j, "rounds", roundList) || !j.contains("face") ||
-      !j["face"].is_object())
+      !read(j, "own", own) || !read(j, "stops", stops) || !read(j, "rounds", roundList) || !eng::member(j, "face") ||
+      !eng::member(j, "face")->IsObject())
     return false;
   if (!indexesFit(used[0], deck.Spin_the_Bottle) || !indexesFit(used[1], deck.Never_Have_I_Ever) ||
       !indexesFit(used[2], deck.Rule) || !indexesFit(used[3], deck.Action) || rows < 0 || rows > 10 ||
@@ -153,7 +164,7 @@ bool GameScript::resume(const json& j) {
   std::string title, text, sub;
   bool titleShown = true, textShown = true, bottleShown = false;
   std::vector<float> bg;
-  const json& face = j["face"];
+  const Json& face = *eng::member(j, "face");
   read(face, "title", title);
   read(face, "text", text);
   read(face, "sub", sub);
@@ -184,7 +195,7 @@ bool GameScript::resume(const json& j) {
   redraws = 0;
   ranOut = false;
   lastCard = {};
-  if (auto it = j.find("last"); it != j.end() && it->is_array() && it->size() == 4) {
+  if (const Json* it = eng::member(j, "last"); it && it->IsArray() && it->Size() == 4) {
     take((*it)[0], lastCard.code);
     take((*it)[1], lastCard.index);
     take((*it)[2], lastCard.text);

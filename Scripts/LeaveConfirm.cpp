@@ -56,7 +56,7 @@ void LeaveConfirm::Report() {
 }
 
 bool LeaveConfirm::Back() {
-  auto* self = dynamic_cast<LeaveConfirm*>(eng::scene().component(g_instance));
+  auto* self = eng::as<LeaveConfirm>(eng::scene().component(g_instance));
   auto* b = self ? self->ba.get() : nullptr;
   if (!b) return false;
   std::string screen = shownScreen(*b);

@@ -1,8 +1,7 @@
 #include "Scripts/ReturnJSON.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 
 std::shared_ptr<const DeckList> ReturnJSON::data = std::make_shared<DeckList>();
 std::string ReturnJSON::translationString;
@@ -32,12 +31,12 @@ std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locat
   return data;
 }
 
-static GameCategory::List readList(const nlohmann::json& deck, const char* name) {
-  auto it = deck.find(name);
-  if (it == deck.end() || !it->is_array()) return std::nullopt;
+static GameCategory::List readList(const eng::Json& deck, const char* name) {
+  const eng::Json* list = eng::member(deck, name);
+  if (!list || !list->IsArray()) return std::nullopt;
   std::vector<std::string> out;
-  for (auto& e : *it)
-    if (e.is_string()) out.push_back(e.get<std::string>());
+  for (auto& e : list->GetArray())
+    if (e.IsString()) out.push_back(eng::str(e));
   return out;
 }
 
@@ -50,10 +49,10 @@ void ReturnJSON::ProcessJSON(const std::string& jsonString) {
 void ReturnJSON::read(const std::string& text, DeckList& out) {
   out.clear();
   // Parsed without exceptions so that the web build behaves the same.
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_array()) return;
-  for (auto& deck : doc) {
-    if (!deck.is_object()) {
+  eng::JsonDoc doc;
+  if (!eng::parseJson(doc, text) || !doc.IsArray()) return;
+  for (auto& deck : doc.GetArray()) {
+    if (!deck.IsObject()) {
       out.clear();  // not a list of decks: no deck at all
       return;
     }
@@ -66,12 +65,12 @@ void ReturnJSON::read(const std::string& text, DeckList& out) {
   }
 }
 
-static void readLanguage(const nlohmann::json& root, const std::string& code, std::map<std::string, std::string>& out) {
+static void readLanguage(const eng::Json& root, const std::string& code, std::map<std::string, std::string>& out) {
   out.clear();
-  auto it = root.find(code);
-  if (it == root.end() || !it->is_object()) return;
-  for (auto& [k, v] : it->items())
-    if (v.is_string()) out[k] = v.get<std::string>();
+  const eng::Json* texts = eng::member(root, code);
+  if (!texts || !texts->IsObject()) return;
+  for (auto* m : eng::members(*texts))
+    if (m->value.IsString()) out[eng::str(m->name)] = eng::str(m->value);
 }
 
 void ReturnJSON::ReadingTranslationJson(const std::string& locationOfFile) {
@@ -82,10 +81,11 @@ void ReturnJSON::ReadingTranslationJson(const std::string& locationOfFile) {
   language = eng::device().language() == eng::SystemLanguage::French ? "fr" : "en";
   eng::log("language = " + language);
 
-  nlohmann::json root = nlohmann::json::parse(translationString, nullptr, false);
+  eng::JsonDoc root;
+  bool parsed = eng::parseJson(root, translationString);
   current.clear();
   english.clear();
-  if (root.is_discarded() || !root.is_object()) {
+  if (!parsed || !root.IsObject()) {
     if (text) eng::log("translation file '" + locationOfFile + "' is not a JSON object");
     return;
   }

@@ -1,36 +1,44 @@
 #include "Scripts/SessionKeeper.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Scripts/LeaveConfirm.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry_json.h"
 
-using nlohmann::json;
+using eng::Json;
 
 std::string SessionKeeper::record() const {
-  json rows = json::array();
+  std::vector<std::string> rows;
   if (auto* r = roster.get())
     for (auto& row : r->objects) {
       auto* t = CellScript::nameText(row);
       rows.push_back(t ? t->text : "");
     }
-  json j = {{"format", kFormat}, {"language", eng::device().isFrench() ? "fr" : "en"}, {"rows", rows}};
   std::string screen = ba ? shownScreen(*ba.get()) : "start";
   auto* g = gs.get();
+  rapidjson::StringBuffer game;
+  eng::JsonWriter gameWriter(game);
+  bool inGame = false, ended = false;
   if (screen == "game" && g) {
-    json game = g->sessionState();
-    if (!game.is_null()) {
-      j["game"] = std::move(game);
-    } else if (g->endGamePanel && g->endGamePanel->alpha > 0) {
-      screen = "end";
-      j["category"] = g->categoryIndex;
-    } else {
-      screen = "categories";
-    }
+    inGame = g->writeSession(gameWriter);
+    ended = !inGame && g->endGamePanel && g->endGamePanel->alpha > 0;
+    if (!inGame) screen = ended ? "end" : "categories";
   }
-  j["screen"] = screen;
-  return j.dump();
+  // Keys in order, as the record has always been written.
+  rapidjson::StringBuffer out;
+  eng::JsonWriter w(out);
+  w.StartObject();
+  if (ended) eng::write(w, "category", g->categoryIndex);
+  eng::write(w, "format", kFormat);
+  if (inGame) {
+    w.Key("game");
+    w.RawValue(game.GetString(), game.GetSize(), rapidjson::kObjectType);
+  }
+  eng::write(w, "language", eng::device().isFrench() ? "fr" : "en");
+  eng::write(w, "rows", rows);
+  eng::write(w, "screen", screen);
+  w.EndObject();
+  return std::string(out.GetString(), out.GetSize());
 }
 
 void SessionKeeper::update() {
@@ -54,15 +62,15 @@ void SessionKeeper::update() {
 }
 
 void SessionKeeper::restore(const std::string& text) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  eng::JsonDoc j;
+  if (!eng::parseJson(j, text) || !j.IsObject()) {
     eng::log("session record unreadable; starting afresh");
     return;
   }
-  auto format = j.find("format");
-  auto language = j.find("language");
-  if (format == j.end() || *format != kFormat || language == j.end() ||
-      *language != (eng::device().isFrench() ? "fr" : "en")) {
+  const Json* format = eng::member(j, "format");
+  const Json* language = eng::member(j, "language");
+  if (!format || !eng::is(*format, kFormat) || !language ||
+      !eng::is(*language, eng::device().isFrench() ? "fr" : "en")) {
     eng::log("session record from another build; starting afresh");
     return;
   }
@@ -72,37 +80,37 @@ void SessionKeeper::restore(const std::string& text) {
   if (!b || !g || !r) return;
 
   // The roster: as many rows as were kept, with their names.
-  auto rows = j.find("rows");
-  if (rows != j.end() && rows->is_array() && rows->size() <= 10) {
-    while (r->objects.size() > rows->size()) {
+  const Json* rows = eng::member(j, "rows");
+  if (rows && rows->IsArray() && rows->Size() <= 10) {
+    while (r->objects.size() > rows->Size()) {
       eng::scene().destroy(r->objects.back().get());
       r->objects.pop_back();
     }
-    while (r->objects.size() < rows->size()) {
+    while (r->objects.size() < rows->Size()) {
       std::size_t before = r->objects.size();
       r->addPlayerStart();
       if (r->objects.size() == before) break;
     }
     for (std::size_t i = 0; i < r->objects.size(); i++)
-      if (auto* t = CellScript::nameText(r->objects[i]); t && (*rows)[i].is_string())
-        t->text = (*rows)[i].get<std::string>();
+      if (auto* t = CellScript::nameText(r->objects[i]); t && (*rows)[rapidjson::SizeType(i)].IsString())
+        t->text = eng::str((*rows)[rapidjson::SizeType(i)]);
   }
 
-  auto at = j.find("screen");
-  std::string screen = at != j.end() && at->is_string() ? at->get<std::string>() : "start";
+  const Json* at = eng::member(j, "screen");
+  std::string screen = at && at->IsString() ? eng::str(*at) : "start";
   if (screen == "start") return;
   r->StartButton();
   b->ShowTheCategories();
   if (screen == "game") {
-    auto game = j.find("game");
-    if (game == j.end() || !g->resume(*game)) {
+    const Json* game = eng::member(j, "game");
+    if (!game || !g->resume(*game)) {
       eng::log("session game does not fit these cards; back to the categories");
       return;
     }
     b->StartGameCategory();
   } else if (screen == "end") {
-    auto c = j.find("category");
-    int category = c != j.end() && c->is_number_integer() ? c->get<int>() : -1;
+    const Json* c = eng::member(j, "category");
+    int category = c && c->IsInt() ? c->GetInt() : -1;
     if (category < 0 || category > 3) return;
     g->categoryIndex = category;
     b->StartGameCategory();  // shows nothing: no game runs

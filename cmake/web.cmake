@@ -298,10 +298,11 @@ if(DEFINED ENV{EM_CACHE} AND EXISTS ${CLINKO_SYSTEM_EMCACHE}/sysroot_install.sta
   endif()
 endif()
 
-# Size first: no exceptions (nlohmann/json aborts instead of throwing, and
-# every caller checks its input before it reads a value), link-time
+# Size first: no exceptions (the JSON reader reports errors rather than
+# throwing, and every caller checks a value's type before it reads it), no
+# RTTI (the registry's own type keys find components), link-time
 # optimisation, the smallest allocator, no file system and no iostream.
-set(CLINKO_WEB_COMPILE_OPTIONS -Oz -flto -fno-exceptions)
+set(CLINKO_WEB_COMPILE_OPTIONS -Oz -flto -fno-exceptions -fno-rtti)
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
@@ -332,7 +333,7 @@ foreach(e IN LISTS clk_exports)
   string(APPEND CLINKO_WEB_EXPORTS ",_${e}")
 endforeach()
 target_link_options(clinko PRIVATE
-  -Oz -flto -fno-exceptions
+  -Oz -flto -fno-exceptions -fno-rtti
   -sMALLOC=emmalloc
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1

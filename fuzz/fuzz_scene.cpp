@@ -18,7 +18,7 @@ std::vector<eng::Vec2> centresOf(eng::Scene& scene, std::size_t most) {
   std::vector<eng::Vec2> out;
   for (auto id : ids) {
     if (out.size() == most) break;
-    if (auto* c = dynamic_cast<T*>(scene.component(id))) {
+    if (auto* c = eng::as<T>(scene.component(id))) {
       eng::GameObject& o = c->gameObject();
       eng::Vec2 s = o.rectSize();
       out.push_back(o.worldMatrix().apply({s.x / 2, s.y / 2}));

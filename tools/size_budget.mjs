@@ -10,11 +10,10 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 // gzip bytes. The second edition of the cards doubled the content file (about
-// 50 KB gzip of it in either language), and the session record, the leave
-// question and the rules in force grew the wasm by about 18 KB gzip; the way
-// back down is the wasm's (no printf floats, no RTTI, a leaner JSON reader)
-// and the loading order's.
-const BUDGET = 185 * 1024;
+// 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
+// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), which
+// left the French total at 158.6 KB.
+const BUDGET = 165 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');

@@ -110,7 +110,7 @@ const std::vector<std::uint32_t>& activeBodies(EngineInternals& in, Scene& scene
   if (!in.bodiesValid || in.bodiesVersion != scene.treeVersion) {
     in.bodies.clear();
     for (auto id : scene.activeComponents())
-      if (dynamic_cast<Rigidbody2D*>(scene.component(id))) in.bodies.push_back(id);
+      if (as<Rigidbody2D>(scene.component(id))) in.bodies.push_back(id);
     in.bodiesVersion = scene.treeVersion;
     in.bodiesValid = true;
   }

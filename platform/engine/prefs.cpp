@@ -1,6 +1,7 @@
 #include "prefs.h"
 
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,8 @@ bool Prefs::parse(const std::string& text, std::map<std::string, int>& out) {
     if (k == num.size()) return false;
     for (std::size_t j = k; j < num.size(); j++)
       if (num[j] < '0' || num[j] > '9') return false;
-    long long v = std::stoll(num);
+    long long v = 0;
+    std::from_chars(num.data(), num.data() + num.size(), v);  // digits checked above
     if (v < INT32_MIN || v > INT32_MAX) return false;
     out[l.substr(0, eq)] = int(v);
   }

@@ -7,10 +7,11 @@
 // id remapping of each field kind, TypeBuilder.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace eng {
 
+using Json = rapidjson::Value;
 using IdMap = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // old id -> new id
 
 // Looks up scene-file ids while fields are loaded.
@@ -29,7 +31,7 @@ struct Resolver {
 // std::function brings its long mangled type name into the web build.
 struct FieldInfo {
   // Returns "" on success, else what is wrong with the value.
-  std::string (*load)(Component&, const nlohmann::json&, const Resolver&) = nullptr;
+  std::string (*load)(Component&, const Json&, const Resolver&) = nullptr;
   void (*remap)(Component&, const IdMap& objects, const IdMap& components) = nullptr;
 };
 
@@ -42,41 +44,47 @@ struct TypeInfo {
   std::map<std::string, FieldInfo> fields;
   std::map<std::string, Handler> handlers;
   std::vector<std::string> bases;  // names of registered base types
+  std::vector<TypeKey> keys;       // its own C++ type's, then its bases'
   bool isA(const std::string& typeName) const;
+  // Out of line, so that each registration is one call in the web build.
+  void addField(const char* name, FieldInfo f);
+  void addHandler(const char* name, Handler h);
+  void inherit(const TypeInfo& base);
 };
 
 class Registry {
  public:
   static Registry& instance();
   TypeInfo& add(const std::string& name);
+  // A C++ type under `name`: how to create and copy one, and its key.
+  TypeInfo& add(const char* name, TypeKey key, std::unique_ptr<Component> (*create)(),
+                std::unique_ptr<Component> (*clone)(const Component&));
   const TypeInfo* find(const std::string& name) const;
   template <class C>
   const TypeInfo* of() const {
-    auto it = byTypeId_.find(typeid(C).name());
-    return it == byTypeId_.end() ? nullptr : it->second;
+    return of(typeKey<C>());
   }
-  void bindTypeId(const char* typeIdName, TypeInfo* t) { byTypeId_[typeIdName] = t; }
+  const TypeInfo* of(TypeKey key) const;
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> types_;
-  std::map<std::string, TypeInfo*> byTypeId_;
+  std::vector<std::pair<TypeKey, TypeInfo*>> byKey_;  // a few dozen, only read while registering
 };
 
 // Finds an id in a remapping table; returns the id unchanged when absent.
 std::uint32_t remapId(std::uint32_t id, const IdMap& map);
 
 // Value loaders for the field kinds a scene file can set.
-std::string loadValue(std::string& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(float& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(int& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(bool& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(Color& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(Vec2& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(ObjectRef& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(std::vector<std::string>& v, const nlohmann::json& j, const Resolver&);
-std::string loadValue(std::vector<ObjectRef>& v, const nlohmann::json& j, const Resolver&);
-std::string loadComponentRef(std::uint32_t& id, const nlohmann::json& j, const Resolver&,
-                             Component* (*pick)(GameObject&));
+std::string loadValue(std::string& v, const Json& j, const Resolver&);
+std::string loadValue(float& v, const Json& j, const Resolver&);
+std::string loadValue(int& v, const Json& j, const Resolver&);
+std::string loadValue(bool& v, const Json& j, const Resolver&);
+std::string loadValue(Color& v, const Json& j, const Resolver&);
+std::string loadValue(Vec2& v, const Json& j, const Resolver&);
+std::string loadValue(ObjectRef& v, const Json& j, const Resolver&);
+std::string loadValue(std::vector<std::string>& v, const Json& j, const Resolver&);
+std::string loadValue(std::vector<ObjectRef>& v, const Json& j, const Resolver&);
+std::string loadComponentRef(std::uint32_t& id, const Json& j, const Resolver&, Component* (*pick)(GameObject&));
 
 template <class V>
 void remapValue(V&, const IdMap&, const IdMap&) {}
@@ -94,52 +102,46 @@ void remapValue(std::vector<Ref<T>>& v, const IdMap&, const IdMap& c) {
 }
 
 template <class T>
-std::string loadValue(Ref<T>& v, const nlohmann::json& j, const Resolver& r) {
+std::string loadValue(Ref<T>& v, const Json& j, const Resolver& r) {
   return loadComponentRef(v.id, j, r, [](GameObject& o) -> Component* { return o.get<T>(); });
 }
 template <class T>
-std::string loadValue(std::vector<Ref<T>>& v, const nlohmann::json& j, const Resolver& r);
+std::string loadValue(std::vector<Ref<T>>& v, const Json& j, const Resolver& r);
 
 template <class C>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(const char* name) : t_(Registry::instance().add(name)) {
-    t_.create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
-    t_.clone = [](const Component& src) -> std::unique_ptr<Component> {
-      return std::make_unique<C>(static_cast<const C&>(src));
-    };
-    Registry::instance().bindTypeId(typeid(C).name(), &t_);
-  }
+  explicit TypeBuilder(const char* name)
+      : t_(Registry::instance().add(
+            name, typeKey<C>(), []() -> std::unique_ptr<Component> { return std::make_unique<C>(); },
+            [](const Component& src) -> std::unique_ptr<Component> {
+              return std::make_unique<C>(static_cast<const C&>(src));
+            })) {}
   // Takes over the fields and handlers of an already registered base type.
   template <class B>
   TypeBuilder& inherit() {
     const TypeInfo* b = Registry::instance().of<B>();
     assert(b && "register the base type first");
-    for (auto& [k, f] : b->fields) t_.fields[k] = f;
-    for (auto& [k, h] : b->handlers) t_.handlers[k] = h;
-    t_.bases.push_back(b->name);
-    for (auto& n : b->bases) t_.bases.push_back(n);
+    t_.inherit(*b);
     return *this;
   }
   // handler<&C::Method>("Method"): a method a click binding may call.
   template <auto Method>
   TypeBuilder& handler(const char* name) {
-    t_.handlers[name] = [](Component& c) { (static_cast<C&>(c).*Method)(); };
+    t_.addHandler(name, [](Component& c) { (static_cast<C&>(c).*Method)(); });
     return *this;
   }
   // field<&C::member>("member"): a member a scene file may set.
   template <auto Member>
   TypeBuilder& field(const char* name) {
     FieldInfo f;
-    f.load = [](Component& c, const nlohmann::json& j, const Resolver& r) {
-      return loadValue(static_cast<C&>(c).*Member, j, r);
-    };
+    f.load = [](Component& c, const Json& j, const Resolver& r) { return loadValue(static_cast<C&>(c).*Member, j, r); };
     f.remap = [](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*Member, o, m); };
-    t_.fields[name] = f;
+    t_.addField(name, f);
     return *this;
   }
   TypeBuilder& custom(const char* name, FieldInfo f) {
-    t_.fields[name] = std::move(f);
+    t_.addField(name, f);
     return *this;
   }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -251,7 +250,7 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
       p.found.text = idOf<Text>(o);
       p.found.selectable = idOf<Selectable>(o);
       p.found.scroll = o.get<ScrollView>() != nullptr;
-      p.found.input = p.found.selectable && dynamic_cast<InputField*>(s.component(p.found.selectable));
+      p.found.input = p.found.selectable && as<InputField>(s.component(p.found.selectable));
     }
     auto* group = static_cast<PanelGroup*>(s.component(p.found.group));
     bool hidden = it.hidden || (group && group->alpha <= 0);

@@ -3,23 +3,52 @@
 #include "render_text.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "render.h"
 #include "widgets.h"
 
 namespace eng::json_text {
 
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+// A value of a billion or more, as "%g" writes it: six significant digits,
+// trailing zeros dropped, then the exponent ("1.5e+09").
+std::string large(double v) {
+  std::string out = v < 0 ? "-" : "";
+  v = std::fabs(v);
+  int e = 9;
+  double p = 1e9;
+  while (v >= p * 10) {
+    p *= 10;
+    e++;
+  }
+  long long digits = std::llround(v / p * 1e5);
+  if (digits >= 1000000) {  // rounded up to the next power of ten
+    digits /= 10;
+    e++;
+  }
+  std::string d = std::to_string(digits);
+  while (d.size() > 1 && d.back() == '0') d.pop_back();
+  out += d[0];
+  if (d.size() > 1) out += '.' + d.substr(1);
+  out += "e+";
+  if (e < 10) out += '0';
+  out += std::to_string(e);
+  return out;
+}
+
+}  // namespace
+
 // A number to two decimals, as short as it goes ("12", "0.5", "-3.25").
 // Written by hand: the C library's float formatting works in long double,
-// which the web build emulates in software, at a cost the first frame of a
-// slow phone felt.
+// which the web build emulates in software, and brings printf's whole
+// formatter into the wasm.
 std::string num(float v) {
+  if (!std::isfinite(v)) return "0";
+  if (std::fabs(v) >= 1e9f) return large(v);
   char buf[32];
-  if (!std::isfinite(v) || std::fabs(v) >= 1e9f) {
-    std::snprintf(buf, sizeof buf, "%g", std::isfinite(v) ? v : 0.0f);
-    return buf;
-  }
   long long n = std::llround(v * 100.0f);
   char* p = buf + sizeof buf;
   *--p = 0;
@@ -51,9 +80,9 @@ void jsonString(std::string& out, std::string_view s) {
       case '\t': out += "\\t"; break;
       default:
         if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
+          out += "\\u00";
+          out += kHex[ch >> 4];
+          out += kHex[ch & 15];
         } else {
           out += char(ch);
         }

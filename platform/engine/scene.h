@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "math.h"
@@ -23,6 +24,21 @@ class GameObject;
 class Component;
 class Scene;
 struct TypeInfo;
+
+// A C++ type's key in the registry, without RTTI: the address of a variable
+// of its own (writable, so that no linker folds two of them into one).
+using TypeKey = const void*;
+template <class T>
+struct TypeKeyOf {
+  static inline char key = 0;
+};
+template <class T>
+TypeKey typeKey() {
+  return &TypeKeyOf<T>::key;
+}
+// True when a component of registered type `type` is a T: T itself or a type
+// registered as inheriting from it.
+bool typeIs(const TypeInfo& type, TypeKey t);
 
 Scene& scene();  // the scene of the running engine
 
@@ -85,9 +101,12 @@ class Component {
 
   template <class T>
   Ref<T> ref() const {
-    assert(dynamic_cast<const T*>(this) && "a handle of the wrong type");
+    assert(is<T>() && "a handle of the wrong type");
     return Ref<T>{id_};
   }
+  // Whether this is a T, by its registered type (T or a type inheriting it).
+  template <class T>
+  bool is() const;
 
  private:
   friend class Scene;
@@ -222,7 +241,27 @@ class Scene {
                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& compMap);
 };
 
+// The component as a T, or null when it is not one (or is null).
+template <class T>
+T* as(Component* c);
+
 // ---- inline template parts ----
+
+template <class T>
+bool Component::is() const {
+  if constexpr (std::is_same_v<T, Component>) return true;
+  bool yes = type_ && typeIs(*type_, typeKey<T>());
+#if defined(__cpp_rtti) || defined(__GXX_RTTI)
+  // Where the build has RTTI, the registry's answer must be the language's.
+  assert(yes == (dynamic_cast<const T*>(this) != nullptr) && "a component registered under the wrong type");
+#endif
+  return yes;
+}
+
+template <class T>
+T* as(Component* c) {
+  return c && c->is<T>() ? static_cast<T*>(c) : nullptr;
+}
 
 inline GameObject* ObjectRef::get() const {
   GameObject* o = scene().object(id);
@@ -232,7 +271,7 @@ inline GameObject* ObjectRef::get() const {
 template <class T>
 T* Ref<T>::get() const {
   Component* c = scene().component(id);
-  T* t = dynamic_cast<T*>(c);
+  T* t = as<T>(c);
   assert((t || !c) && "a handle of the wrong type");
   return t;
 }
@@ -240,14 +279,14 @@ T* Ref<T>::get() const {
 template <class T>
 T* GameObject::get() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = as<T>(c.get())) return t;
   return nullptr;
 }
 
 template <class T>
 void GameObject::collect(std::vector<T*>& out, bool firstOnly) const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) {
+    if (auto* t = as<T>(c.get())) {
       out.push_back(t);
       if (firstOnly) return;
     }

@@ -13,9 +13,9 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine_internal.h"
+#include "json.h"
 #include "registry.h"
 #include "scene_outline.h"
 
@@ -32,7 +32,7 @@ struct Loader {
   std::map<std::string, GameObject*> ids;
   struct Pending {
     Component* component;
-    const nlohmann::json* desc;
+    const Json* desc;
     std::string where;
   };
   std::vector<Pending> pending;
@@ -43,29 +43,29 @@ struct Loader {
     return false;
   }
 
-  bool vec2(const nlohmann::json& r, const char* key, Vec2& out, const std::string& where) {
-    auto it = r.find(key);
-    if (it == r.end()) return true;
-    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+  bool vec2(const Json& r, const char* key, Vec2& out, const std::string& where) {
+    const Json* it = member(r, key);
+    if (!it) return true;
+    if (!it->IsArray() || it->Size() != 2 || !(*it)[0].IsNumber() || !(*it)[1].IsNumber())
       return fail(where + ": rect." + key + " must be [x, y]");
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    out = {(*it)[0].GetFloat(), (*it)[1].GetFloat()};
     return true;
   }
 
-  bool rect(const nlohmann::json& r, RectTransform& t, const std::string& where) {
-    if (!r.is_object()) return fail(where + ": rect must be an object");
+  bool rect(const Json& r, RectTransform& t, const std::string& where) {
+    if (!r.IsObject()) return fail(where + ": rect must be an object");
     static const char* known[] = {"anchorMin", "anchorMax", "pivot", "size", "pos", "scale", "rotation", "fill"};
-    for (auto& [k, v] : r.items()) {
+    for (auto* m : members(r)) {
       bool ok = false;
-      for (auto* n : known) ok = ok || k == n;
-      if (!ok) return fail(where + ": rect has the unknown field '" + k + "'");
+      for (auto* n : known) ok = ok || view(m->name) == n;
+      if (!ok) return fail(where + ": rect has the unknown field '" + str(m->name) + "'");
     }
-    if (auto f = r.find("fill"); f != r.end()) {
-      if (!f->is_array() || f->size() != 4) return fail(where + ": rect.fill must be [left, top, right, bottom]");
+    if (const Json* f = member(r, "fill")) {
+      if (!f->IsArray() || f->Size() != 4) return fail(where + ": rect.fill must be [left, top, right, bottom]");
       float in[4];
-      for (int i = 0; i < 4; i++) {
-        if (!(*f)[i].is_number()) return fail(where + ": rect.fill must be numbers");
-        in[i] = (*f)[i].get<float>();
+      for (rapidjson::SizeType i = 0; i < 4; i++) {
+        if (!(*f)[i].IsNumber()) return fail(where + ": rect.fill must be numbers");
+        in[i] = (*f)[i].GetFloat();
       }
       t.anchorMin = {0, 0};
       t.anchorMax = {1, 1};
@@ -76,60 +76,58 @@ struct Loader {
     if (!vec2(r, "anchorMin", t.anchorMin, where) || !vec2(r, "anchorMax", t.anchorMax, where) ||
         !vec2(r, "pivot", t.pivot, where) || !vec2(r, "size", t.size, where) || !vec2(r, "pos", t.pos, where))
       return false;
-    if (auto s = r.find("scale"); s != r.end()) {
+    if (member(r, "scale")) {
       Vec2 sc;
       if (!vec2(r, "scale", sc, where)) return false;
       t.scale = {sc.x, sc.y, 1};
     }
-    if (auto ro = r.find("rotation"); ro != r.end()) {
-      if (!ro->is_number()) return fail(where + ": rect.rotation must be a number");
-      t.rotation.z = ro->get<float>();
+    if (const Json* ro = member(r, "rotation")) {
+      if (!ro->IsNumber()) return fail(where + ": rect.rotation must be a number");
+      t.rotation.z = ro->GetFloat();
     }
     return true;
   }
 
-  bool object(const nlohmann::json& desc, GameObject* parent, const std::string& path, bool isTemplate, int depth = 1) {
-    if (!desc.is_object()) return fail(path + ": an object must be a JSON object");
+  bool object(const Json& desc, GameObject* parent, const std::string& path, bool isTemplate, int depth = 1) {
+    if (!desc.IsObject()) return fail(path + ": an object must be a JSON object");
     if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
-    auto name = desc.find("name");
-    if (name == desc.end() || !name->is_string()) return fail(path + ": an object needs a \"name\" string");
-    std::string where = path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>();
-    for (auto& [k, v] : desc.items())
+    const Json* nameValue = member(desc, "name");
+    if (!nameValue || !nameValue->IsString()) return fail(path + ": an object needs a \"name\" string");
+    std::string name = str(*nameValue);
+    std::string where = path.empty() ? name : path + "/" + name;
+    for (auto* m : members(desc)) {
+      std::string_view k = view(m->name);
       if (k != "name" && k != "id" && k != "active" && k != "rect" && k != "components" && k != "children")
-        return fail("object '" + where + "': unknown field '" + k + "'");
-    GameObject* o = isTemplate && !parent ? scene.createPrefab(name->get<std::string>())
-                                          : scene.create(name->get<std::string>(), parent);
-    if (auto id = desc.find("id"); id != desc.end()) {
-      if (!id->is_string()) return fail("object '" + where + "': id must be a string");
-      if (ids.count(id->get<std::string>()))
-        return fail("object '" + where + "': the id '" + id->get<std::string>() + "' is used twice");
-      ids[id->get<std::string>()] = o;
-      where += " (id " + id->get<std::string>() + ")";
+        return fail("object '" + where + "': unknown field '" + str(m->name) + "'");
     }
-    if (auto a = desc.find("active"); a != desc.end()) {
-      if (!a->is_boolean()) return fail("object '" + where + "': active must be true or false");
-      o->setActive(a->get<bool>());
+    GameObject* o = isTemplate && !parent ? scene.createPrefab(name) : scene.create(name, parent);
+    if (const Json* id = member(desc, "id")) {
+      if (!id->IsString()) return fail("object '" + where + "': id must be a string");
+      if (ids.count(str(*id))) return fail("object '" + where + "': the id '" + str(*id) + "' is used twice");
+      ids[str(*id)] = o;
+      where += " (id " + str(*id) + ")";
     }
-    if (auto r = desc.find("rect"); r != desc.end())
+    if (const Json* a = member(desc, "active")) {
+      if (!a->IsBool()) return fail("object '" + where + "': active must be true or false");
+      o->setActive(a->GetBool());
+    }
+    if (const Json* r = member(desc, "rect"))
       if (!rect(*r, o->rect(), "object '" + where + "'")) return false;
-    if (auto cs = desc.find("components"); cs != desc.end()) {
-      if (!cs->is_array()) return fail("object '" + where + "': components must be a list");
-      for (auto& c : *cs) {
-        auto type = c.is_object() ? c.find("type") : c.end();
-        if (!c.is_object() || type == c.end() || !type->is_string())
-          return fail("object '" + where + "': each component needs a \"type\"");
-        const TypeInfo* t = Registry::instance().find(type->get<std::string>());
-        if (!t) return fail("object '" + where + "': unknown component type '" + type->get<std::string>() + "'");
+    if (const Json* cs = member(desc, "components")) {
+      if (!cs->IsArray()) return fail("object '" + where + "': components must be a list");
+      for (auto& c : cs->GetArray()) {
+        const Json* type = member(c, "type");
+        if (!type || !type->IsString()) return fail("object '" + where + "': each component needs a \"type\"");
+        const TypeInfo* t = Registry::instance().find(str(*type));
+        if (!t) return fail("object '" + where + "': unknown component type '" + str(*type) + "'");
         Component* comp = scene.attach(o, t->create(), *t);
         pending.push_back({comp, &c, "object '" + where + "', component " + t->name});
       }
     }
-    if (auto ch = desc.find("children"); ch != desc.end()) {
-      if (!ch->is_array()) return fail("object '" + where + "': children must be a list");
-      for (auto& c : *ch)
-        if (!object(c, o, path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>(), isTemplate,
-                    depth + 1))
-          return false;
+    if (const Json* ch = member(desc, "children")) {
+      if (!ch->IsArray()) return fail("object '" + where + "': children must be a list");
+      for (auto& c : ch->GetArray())
+        if (!object(c, o, path.empty() ? name : path + "/" + name, isTemplate, depth + 1)) return false;
     }
     return true;
   }
@@ -141,11 +139,12 @@ struct Loader {
     }};
     for (auto& p : pending) {
       const TypeInfo& t = p.component->type();
-      for (auto& [key, value] : p.desc->items()) {
+      for (auto* m : members(*p.desc)) {
+        std::string key = str(m->name);
         if (key == "type") continue;
         auto f = t.fields.find(key);
         if (f == t.fields.end()) return fail(p.where + ": unknown field '" + key + "'");
-        std::string err = f->second.load(*p.component, value, r);
+        std::string err = f->second.load(*p.component, m->value, r);
         if (!err.empty()) return fail(p.where + ", field '" + key + "': " + err);
       }
     }
@@ -161,7 +160,7 @@ struct SceneBuild {
   std::string text;
   Outline parts;
   bool whole = false;  // the outline failed: the whole text is parsed at once
-  std::deque<nlohmann::json> docs;
+  std::deque<JsonDoc> docs;
   struct Item {
     bool isTemplate;
     Span span;
@@ -204,48 +203,48 @@ bool Engine::loadStep() {
   if (!in_->build || in_->build->stage == SceneBuild::Done) return false;
   SceneBuild& b = *in_->build;
   Loader& l = *b.loader;
-  auto parse = [&](Span sp) -> const nlohmann::json* {
-    b.docs.push_back(nlohmann::json::parse(b.text.cbegin() + std::ptrdiff_t(sp.begin),
-                                           b.text.cbegin() + std::ptrdiff_t(sp.end), nullptr, false));
-    if (b.docs.back().is_discarded()) {
-      l.fail("the scene file is not valid JSON");
+  auto parse = [&](Span sp) -> const Json* {
+    JsonDoc& doc = b.docs.emplace_back();
+    std::size_t at = 0;
+    if (!parseJson(doc, std::string_view(b.text).substr(sp.begin, sp.end - sp.begin), &at)) {
+      l.fail("the scene file is not valid JSON at byte " + std::to_string(sp.begin + at));
       return nullptr;
     }
-    return &b.docs.back();
+    return &doc;
   };
 
   switch (b.stage) {
     case SceneBuild::ReadOutline: {
-      const nlohmann::json* doc = nullptr;
+      const Json* doc = nullptr;
       if (!outline(b.text, b.parts)) {
         // Parsed whole, for the message or in case the outline missed a form.
         b.whole = true;
         doc = parse({0, b.text.size()});
-        if (doc && !doc->is_object()) l.fail("the scene file must hold one JSON object");
+        if (doc && !doc->IsObject()) l.fail("the scene file must hold one JSON object");
       }
       std::vector<std::string> keys;
-      if (doc && doc->is_object())
-        for (auto& [k, v] : doc->items()) keys.push_back(k);
+      if (doc && doc->IsObject())
+        for (auto* m : members(*doc)) keys.push_back(str(m->name));
       if (!b.whole)
         for (auto& [k, v] : b.parts.values) keys.push_back(k);
       for (auto& k : keys)
         if (k != "canvas" && k != "objects" && k != "templates")
           l.fail("the scene file has the unknown field '" + k + "'");
       if (!l.error.empty()) break;
-      const nlohmann::json* canvas = nullptr;
+      const Json* canvas = nullptr;
       if (b.whole) {
-        if (auto c = doc->find("canvas"); c != doc->end()) canvas = &*c;
+        canvas = member(*doc, "canvas");
       } else if (auto c = b.parts.values.find("canvas"); c != b.parts.values.end()) {
         canvas = parse(c->second);
       }
-      if (canvas && canvas->is_array() && canvas->size() == 2 && (*canvas)[0].is_number() && (*canvas)[1].is_number())
-        scene_->canvasSize = {(*canvas)[0].get<float>(), (*canvas)[1].get<float>()};
+      if (canvas && canvas->IsArray() && canvas->Size() == 2 && (*canvas)[0].IsNumber() && (*canvas)[1].IsNumber())
+        scene_->canvasSize = {(*canvas)[0].GetFloat(), (*canvas)[1].GetFloat()};
       // Templates first: the objects may copy them.
       for (const char* key : {"templates", "objects"}) {
         bool templ = key[0] == 't';
-        const nlohmann::json* list = nullptr;
+        const Json* list = nullptr;
         if (b.whole) {
-          if (auto it = doc->find(key); it != doc->end()) list = &*it;
+          list = member(*doc, key);
         } else if (auto it = b.parts.values.find(key); it != b.parts.values.end()) {
           if (b.text[it->second.begin] == '[') {
             for (Span sp : b.parts.lists[key]) b.items.push_back({templ, sp});
@@ -254,12 +253,12 @@ bool Engine::loadStep() {
           list = parse(it->second);
         }
         if (!list) continue;
-        if (!list->is_array()) {
+        if (!list->IsArray()) {
           l.fail(std::string("\"") + key + "\" must be a list");
           break;
         }
         // Already parsed: built in this step.
-        for (auto& o : *list)
+        for (auto& o : list->GetArray())
           if (!l.object(o, nullptr, "", templ)) break;
         if (!l.error.empty()) break;
       }
@@ -267,7 +266,7 @@ bool Engine::loadStep() {
       break;
     }
     case SceneBuild::BuildObjects:
-      if (const nlohmann::json* o = parse(b.items[b.next].span)) l.object(*o, nullptr, "", b.items[b.next].isTemplate);
+      if (const Json* o = parse(b.items[b.next].span)) l.object(*o, nullptr, "", b.items[b.next].isTemplate);
       if (++b.next == b.items.size()) b.stage = SceneBuild::ReadFields;
       break;
     case SceneBuild::ReadFields:

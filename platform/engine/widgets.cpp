@@ -4,10 +4,11 @@
 #include "widgets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine.h"
+#include "json.h"
 #include "physics.h"
 #include "registry.h"
 
@@ -47,7 +48,9 @@ std::vector<Text::Span> Text::spans() const {
             !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) && n.size() < 5;
         if (digits) {
           flush();
-          sizes.push_back(float(std::stoi(n)));
+          int size = 0;
+          std::from_chars(n.data(), n.data() + n.size(), size);
+          sizes.push_back(float(size));
           i = end + 1;
           continue;
         }
@@ -249,9 +252,9 @@ const char* const kVAlign[] = {"top", "middle", "bottom"};
 const char* const kFit[] = {"contain", "cover", "stretch"};
 
 template <class E, std::size_t N>
-std::string loadName(E& v, const nlohmann::json& j, const char* const (&names)[N]) {
-  if (!j.is_string()) return "expected a string";
-  const std::string& given = j.get_ref<const std::string&>();
+std::string loadName(E& v, const Json& j, const char* const (&names)[N]) {
+  if (!j.IsString()) return "expected a string";
+  std::string given = str(j);
   std::string all;
   for (std::size_t i = 0; i < N; i++) {
     if (given == names[i]) {
@@ -269,30 +272,29 @@ const char* nameOf(HAlign a) { return kHAlign[int(a)]; }
 const char* nameOf(VAlign a) { return kVAlign[int(a)]; }
 const char* nameOf(ImageFit f) { return kFit[int(f)]; }
 
-std::string loadValue(HAlign& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kHAlign); }
-std::string loadValue(VAlign& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kVAlign); }
-std::string loadValue(ImageFit& v, const nlohmann::json& j, const Resolver&) { return loadName(v, j, kFit); }
+std::string loadValue(HAlign& v, const Json& j, const Resolver&) { return loadName(v, j, kHAlign); }
+std::string loadValue(VAlign& v, const Json& j, const Resolver&) { return loadName(v, j, kVAlign); }
+std::string loadValue(ImageFit& v, const Json& j, const Resolver&) { return loadName(v, j, kFit); }
 
-static std::string loadBindings(Component& c, const nlohmann::json& j, const Resolver& r) {
+static std::string loadBindings(Component& c, const Json& j, const Resolver& r) {
   auto& b = static_cast<Button&>(c);
-  if (!j.is_array()) return "expected a list of {target, component, handler}";
+  if (!j.IsArray()) return "expected a list of {target, component, handler}";
   b.onClick.clear();
-  for (auto& e : j) {
-    if (!e.is_object()) return "expected a list of {target, component, handler}";
-    auto t = e.find("target"), k = e.find("component"), h = e.find("handler");
-    if (t == e.end() || k == e.end() || h == e.end() || !t->is_string() || !k->is_string() || !h->is_string())
+  for (auto& e : j.GetArray()) {
+    if (!e.IsObject()) return "expected a list of {target, component, handler}";
+    const Json *t = member(e, "target"), *k = member(e, "component"), *h = member(e, "handler");
+    if (!t || !k || !h || !t->IsString() || !k->IsString() || !h->IsString())
       return "a binding needs the strings target, component and handler";
-    GameObject* target = r.object(t->get<std::string>());
-    if (!target) return "binding target '" + t->get<std::string>() + "' is not an object id";
-    const TypeInfo* type = Registry::instance().find(k->get<std::string>());
-    if (!type) return "binding names the unknown component type '" + k->get<std::string>() + "'";
+    GameObject* target = r.object(str(*t));
+    if (!target) return "binding target '" + str(*t) + "' is not an object id";
+    const TypeInfo* type = Registry::instance().find(str(*k));
+    if (!type) return "binding names the unknown component type '" + str(*k) + "'";
     Component* found = nullptr;
     for (auto& comp : target->components())
       if (comp->type().isA(type->name)) found = comp.get();
-    if (!found) return "binding target '" + t->get<std::string>() + "' has no " + type->name;
-    if (!found->type().handlers.count(h->get<std::string>()))
-      return type->name + " has no handler '" + h->get<std::string>() + "'";
-    b.onClick.push_back({found->id(), h->get<std::string>()});
+    if (!found) return "binding target '" + str(*t) + "' has no " + type->name;
+    if (!found->type().handlers.count(str(*h))) return type->name + " has no handler '" + str(*h) + "'";
+    b.onClick.push_back({found->id(), str(*h)});
   }
   return "";
 }

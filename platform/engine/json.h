@@ -1,0 +1,54 @@
+// Reading JSON: RapidJSON's document, parsed strictly (UTF-8 checked, no
+// recursion, so no nesting depth can overflow the stack), and the few reads
+// the engine and the game make on it. An object is read as a map: a key given
+// twice means its last value, and members are visited in key order.
+#pragma once
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+using Json = rapidjson::Value;
+using JsonDoc = rapidjson::Document;
+// Writing JSON text: w.StartObject(), w.Key("k"), w.Int(1) ... into a
+// rapidjson::StringBuffer.
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// Parses `text` into `doc`. On failure returns false, with `errorAt` set to
+// the byte where the text goes wrong.
+bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt = nullptr);
+
+inline std::string str(const Json& j) { return std::string(j.GetString(), j.GetStringLength()); }
+inline std::string_view view(const Json& j) { return std::string_view(j.GetString(), j.GetStringLength()); }
+bool is(const Json& j, std::string_view s);  // a string equal to s
+
+// The value of `key` in an object (its last, if given twice), or null.
+const Json* member(const Json& object, std::string_view key);
+// An object's members in key order, each key once (its last value).
+std::vector<const Json::Member*> members(const Json& object);
+
+inline void write(JsonWriter& w, const std::string& s) { w.String(s.data(), rapidjson::SizeType(s.size())); }
+inline void write(JsonWriter& w, const char* s) { w.String(s); }
+inline void write(JsonWriter& w, int v) { w.Int(v); }
+inline void write(JsonWriter& w, bool v) { w.Bool(v); }
+inline void write(JsonWriter& w, float v) { w.Double(double(v)); }
+template <class T>
+void write(JsonWriter& w, const std::vector<T>& list) {
+  w.StartArray();
+  for (auto& v : list) write(w, v);
+  w.EndArray();
+}
+// One member of the object being written.
+template <class T>
+void write(JsonWriter& w, const char* key, const T& v) {
+  w.Key(key);
+  write(w, v);
+}
+
+}  // namespace eng
