@@ -1,8 +1,10 @@
 #include "Scripts/SessionKeeper.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "Scripts/LeaveConfirm.h"
+#include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_json.h"
 
@@ -37,6 +39,12 @@ void SessionKeeper::update() {
   if (!restored_) {
     restored_ = true;
     if (auto text = eng::engine().backend().sessionLoad(); text && !text->empty()) restore(*text);
+  }
+  if (!pendingGame_.empty()) {
+    // Given up once the player goes on from the categories.
+    if (!ba || shownScreen(*ba.get()) != "categories") pendingGame_.clear();
+    else if (eng::device().textComing(ReturnJSON::contentFile())) return;
+    else resumeGame(std::exchange(pendingGame_, ""));
   }
   // Saved once the frame's updates have all run (delayed steps come after
   // them), so that a name copied from the keyboard in this frame is in.
@@ -90,11 +98,9 @@ void SessionKeeper::restore(const std::string& text) {
   b->ShowTheCategories();
   if (screen == "game") {
     auto game = j.find("game");
-    if (game == j.end() || !g->resume(*game)) {
-      eng::log("session game does not fit these cards; back to the categories");
-      return;
-    }
-    b->StartGameCategory();
+    if (game == j.end()) return;
+    if (eng::device().textComing(ReturnJSON::contentFile())) pendingGame_ = game->dump();
+    else resumeGame(game->dump());
   } else if (screen == "end") {
     auto c = j.find("category");
     int category = c != j.end() && c->is_number_integer() ? c->get<int>() : -1;
@@ -113,6 +119,17 @@ void SessionKeeper::restore(const std::string& text) {
     }
     if (g->titleIcon) g->titleIcon->alpha = 1;
   }
+}
+
+void SessionKeeper::resumeGame(const std::string& game) {
+  auto* b = ba.get();
+  auto* g = gs.get();
+  if (!b || !g) return;
+  if (!g->resume(json::parse(game, nullptr, false))) {
+    eng::log("session game does not fit these cards; back to the categories");
+    return;
+  }
+  b->StartGameCategory();
 }
 
 void registerSessionKeeper() {

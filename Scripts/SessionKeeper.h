@@ -30,6 +30,11 @@ class SessionKeeper : public eng::Component {
  private:
   bool restored_ = false;
   std::string saved_;
+  // A kept game whose cards are still on their way: the categories show
+  // until they are in, and nothing is saved meanwhile, so that a second
+  // reload still finds the game.
+  std::string pendingGame_;
+  void resumeGame(const std::string& game);
   void restore(const std::string& text);
 };
 
