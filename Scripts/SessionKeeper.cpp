@@ -97,10 +97,10 @@ void SessionKeeper::restore(const std::string& text) {
   r->StartButton();
   b->ShowTheCategories();
   if (screen == "game") {
-    auto game = j.find("game");
-    if (game == j.end()) return;
-    if (eng::device().textComing(ReturnJSON::contentFile())) pendingGame_ = game->dump();
-    else resumeGame(game->dump());
+    auto kept = j.find("game");
+    std::string game = kept != j.end() ? kept->dump() : "null";
+    if (eng::device().textComing(ReturnJSON::contentFile())) pendingGame_ = game;
+    else resumeGame(game);
   } else if (screen == "end") {
     auto c = j.find("category");
     int category = c != j.end() && c->is_number_integer() ? c->get<int>() : -1;
