@@ -1,5 +1,6 @@
 #include "Scripts/GameScript.h"
 
+#include "Scripts/ButtonActions.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
@@ -57,26 +58,19 @@ void GameScript::StartGameCategoryScript3ENDGAME() { StartGameCategoryScript3();
 void GameScript::StartGameCategoryScript4ENDGAME() { StartGameCategoryScript4(); }
 
 void GameScript::StartTheGame() {
-  // What this start changes before the cards are loaded, to put it back if
-  // they cannot be.
-  struct Saved {
-    float title, text, bottle, endPanel, icon;
-    bool endBlocks, wasInGame;
-    Orientation orientation;
-  };
   auto alphaOf = [](eng::ObjectRef o) {
     auto* obj = o.get();
     auto* g = obj ? obj->get<eng::PanelGroup>() : nullptr;
     return g ? g->alpha : 1.0f;
   };
-  Saved saved{titleText ? alphaOf(titleText->gameObject().ref()) : 1,
-              descriptionText ? alphaOf(descriptionText->gameObject().ref()) : 1,
-              alphaOf(bottleImage),
-              endGamePanel ? endGamePanel->alpha : 0,
-              titleIcon ? titleIcon->alpha : 1,
-              endGamePanel ? endGamePanel->blocksInput : false,
-              inGame,
-              eng::device().orientation()};
+  saved_ = Saved{titleText ? alphaOf(titleText->gameObject().ref()) : 1,
+                 descriptionText ? alphaOf(descriptionText->gameObject().ref()) : 1,
+                 alphaOf(bottleImage),
+                 endGamePanel ? endGamePanel->alpha : 0,
+                 titleIcon ? titleIcon->alpha : 1,
+                 endGamePanel ? endGamePanel->blocksInput : false,
+                 inGame,
+                 eng::device().orientation()};
 
   usedSpinTheBottle.clear();
   usedNeverHaveIEver.clear();
@@ -93,26 +87,59 @@ void GameScript::StartTheGame() {
   if (titleIcon) titleIcon->alpha = 0;
   if (endGamePanel) endGamePanel->blocksInput = false;
 
-  auto decks = ReturnJSON::ReadingJSon(ReturnJSON::contentFile());
+  waiting_ = false;
+  std::string file = ReturnJSON::contentFile();
+  if (eng::device().textComing(file)) {
+    // The card screen shows (the game runs), empty until the cards are in.
+    waiting_ = true;
+    waitingFile_ = file;
+    selectedCategory = nullptr;
+    decks_.reset();
+    for (auto* label : {&titleText, &descriptionText, &subdescriptionText})
+      if (auto* t = label->get()) t->text = "";
+    int serial = ++waitSerial_;
+    eng::after(*this, kShufflingAfterSeconds, [this, serial] {
+      if (!waiting_ || serial != waitSerial_) return;
+      if (auto* t = descriptionText.get()) t->text = ReturnJSON::getTranslationForKey("card_shuffling");
+    });
+    eng::log("waiting for the cards");
+    return;
+  }
+  deal(ReturnJSON::ReadingJSon(file), false);
+}
+
+// Polled each frame of a wait: the page tells nothing else.
+void GameScript::waitForCards() {
+  if (eng::device().textComing(waitingFile_)) return;
+  waiting_ = false;
+  deal(ReturnJSON::ReadingJSon(waitingFile_), true);
+}
+
+void GameScript::noDeck(bool waited) {
+  // The game does not start and the player is back where they were.
+  inGame = false;
+  eng::device().setOrientation(saved_.orientation);
+  setAlpha(titleText, saved_.title);
+  setAlpha(descriptionText, saved_.text);
+  setAlpha(bottleImage, saved_.bottle);
+  if (endGamePanel) {
+    endGamePanel->alpha = saved_.endPanel;
+    endGamePanel->blocksInput = saved_.endBlocks;
+  }
+  if (titleIcon) titleIcon->alpha = saved_.icon;
+  if (waited && saved_.endPanel == 0)
+    if (auto* ba = eng::scene().root().getInChildren<ButtonActions>()) ba->BackToCategories();
+  eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
+  eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
+}
+
+void GameScript::deal(std::shared_ptr<const std::vector<GameCategory>> decks, bool waited) {
   if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
-    // No deck: the game does not start and the player stays where they were.
-    inGame = false;
-    eng::device().setOrientation(saved.orientation);
-    setAlpha(titleText, saved.title);
-    setAlpha(descriptionText, saved.text);
-    setAlpha(bottleImage, saved.bottle);
-    if (endGamePanel) {
-      endGamePanel->alpha = saved.endPanel;
-      endGamePanel->blocksInput = saved.endBlocks;
-    }
-    if (titleIcon) titleIcon->alpha = saved.icon;
-    eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
-    eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
-                        ReturnJSON::getTranslationForKey("load_error"));
+    noDeck(waited);
     return;
   }
   decks_ = decks;
-  selectedCategory = &(*decks)[std::size_t(categoryIndex)];
+  selectedCategory = &(*decks_)[std::size_t(categoryIndex)];
 
   spinBottle = "no";
   rounds.clear();
@@ -173,6 +200,7 @@ void GameScript::showEndOfGame() {
 }
 
 void GameScript::ClickedDetected() {
+  if (waiting_) return;  // no card dealt yet
   eng::log("clicked detected");
   eng::log(spinBottle);
   if (spinBottle == "no") {
@@ -225,6 +253,7 @@ void GameScript::BottleStoped() {
 }
 
 void GameScript::update() {
+  if (waiting_) waitForCards();
   if (!inGame || eng::time().timeScale != 1) return;
   Orientation o = eng::device().orientation();
   if (o == Orientation::LandscapeLeft) eng::device().setOrientation(Orientation::LandscapeLeft);
@@ -268,6 +297,7 @@ void GameScript::addRuleButton() {
 
 void GameScript::endGame() {
   inGame = false;
+  waiting_ = false;
   if (panelPaused_) hideNextPlayerPanel();
   eng::device().setOrientation(Orientation::Portrait);
   eng::device().keepAwake(false);

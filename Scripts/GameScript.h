@@ -11,6 +11,7 @@
 
 #include "Scripts/GameCategory.h"
 #include "Scripts/RulesInForce.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/json.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/widgets.h"
@@ -93,8 +94,26 @@ class GameScript : public eng::Component {
   // The bottle's body, or null when the scene has none.
   eng::Rigidbody2D* bottleBody() const;
 
+  // A game started before its cards came in (the page still downloading
+  // them) waits on the card screen, which says "Shuffling…" after a moment,
+  // and deals its first card in the frame after they arrive.
+  bool waitingForCards() const { return waiting_; }
+  static constexpr float kShufflingAfterSeconds = 0.1f;
+
  private:
   enum class Outcome { Shown, Redraw, NoCard };
+
+  // What a start changes before the cards are in, to put it back if they
+  // cannot be.
+  struct Saved {
+    float title = 1, text = 1, bottle = 0, endPanel = 0, icon = 1;
+    bool endBlocks = false, wasInGame = false;
+    eng::Orientation orientation = eng::Orientation::Portrait;
+  };
+  // `waited`: the card screen showed while the cards were on their way.
+  void deal(std::shared_ptr<const std::vector<GameCategory>> decks, bool waited);
+  void noDeck(bool waited);
+  void waitForCards();
 
   void chooseOneOption();
   Outcome draw(std::set<std::string>& ownGivenUp);
@@ -109,6 +128,10 @@ class GameScript : public eng::Component {
   void hideNextPlayerPanel();
 
   std::shared_ptr<const std::vector<GameCategory>> decks_;  // keeps selectedCategory alive
+  Saved saved_;                                             // by the last start
+  bool waiting_ = false;                                    // for the cards, see waitingForCards
+  std::string waitingFile_;                                 // the content file waited for
+  int waitSerial_ = 0;                                      // the "Shuffling…" step only acts within its own wait
   int restSerial_ = 0;  // a pending stop step only acts within the rest that started it
   // The time scale the next-player panel found when it paused the game,
   // put back by whatever ends the game while the panel shows.

@@ -1,6 +1,9 @@
 #include "Scripts/SessionKeeper.h"
 
+#include <utility>
+
 #include "Scripts/LeaveConfirm.h"
+#include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/registry_json.h"
@@ -45,6 +48,12 @@ void SessionKeeper::update() {
   if (!restored_) {
     restored_ = true;
     if (auto text = eng::engine().backend().sessionLoad(); text && !text->empty()) restore(*text);
+  }
+  if (!pendingGame_.empty()) {
+    // Given up once the player goes on from the categories.
+    if (!ba || shownScreen(*ba.get()) != "categories") pendingGame_.clear();
+    else if (eng::device().textComing(ReturnJSON::contentFile())) return;
+    else resumeGame(std::exchange(pendingGame_, ""));
   }
   // Saved once the frame's updates have all run (delayed steps come after
   // them), so that a name copied from the keyboard in this frame is in.
@@ -102,12 +111,15 @@ void SessionKeeper::restore(const std::string& text) {
   r->StartButton();
   b->ShowTheCategories();
   if (screen == "game") {
-    const Json* game = eng::member(j, "game");
-    if (!game || !g->resume(*game)) {
-      eng::log("session game does not fit these cards; back to the categories");
-      return;
+    std::string game = "null";
+    if (const Json* kept = eng::member(j, "game")) {
+      rapidjson::StringBuffer out;
+      eng::JsonWriter w(out);
+      kept->Accept(w);
+      game.assign(out.GetString(), out.GetSize());
     }
-    b->StartGameCategory();
+    if (eng::device().textComing(ReturnJSON::contentFile())) pendingGame_ = game;
+    else resumeGame(game);
   } else if (screen == "end") {
     const Json* c = eng::member(j, "category");
     int category = c && c->IsInt() ? c->GetInt() : -1;
@@ -126,6 +138,18 @@ void SessionKeeper::restore(const std::string& text) {
     }
     if (g->titleIcon) g->titleIcon->alpha = 1;
   }
+}
+
+void SessionKeeper::resumeGame(const std::string& game) {
+  auto* b = ba.get();
+  auto* g = gs.get();
+  if (!b || !g) return;
+  eng::JsonDoc doc;
+  if (!eng::parseJson(doc, game) || !g->resume(doc)) {
+    eng::log("session game does not fit these cards; back to the categories");
+    return;
+  }
+  b->StartGameCategory();
 }
 
 void registerSessionKeeper() {

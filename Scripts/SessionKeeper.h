@@ -35,6 +35,11 @@ class SessionKeeper : public eng::Component {
   bool built_ = false;
   std::uint64_t builtAt_ = 0;  // Engine::changes when the record was last made
   std::string saved_;
+  // A kept game whose cards are still on their way: the categories show
+  // until they are in, and nothing is saved meanwhile, so that a second
+  // reload still finds the game.
+  std::string pendingGame_;
+  void resumeGame(const std::string& game);
   void restore(const std::string& text);
 };
 

@@ -13,9 +13,10 @@
 #  - the data, with its list written into index.html (the files the page
 #    may fetch) and start.<hash>.json, what the page needs before main;
 #  - the web app manifest and its icons;
-#  - sw.js, the service worker, with the list of every file above and a
+#  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
-#    sw.js and a new cache;
+#    sw.js and a new cache, and what its install keeps (the page, the
+#    hashed files, the pictures, and the content file of each language);
 #  - a .gz and a .br twin of every text and wasm file, which the server sends
 #    to browsers that accept them.
 # Files are only rewritten, and twins only remade, when their content
@@ -93,8 +94,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # into data/, so that nothing is downloaded twice.
   set(start_names scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
-  # The demonstration scene of the browser tests is small; it ships with every build.
-  list(APPEND data_files "${CLINKO_SRC}/tests/fixtures/demo_scene.json")
   file(GLOB pictures LIST_DIRECTORIES false "${CLINKO_SRC}/data/pictures/*.svg")
   set(names "")
   foreach(f IN LISTS data_files)
@@ -199,8 +198,23 @@ if(CMAKE_SCRIPT_MODE_FILE)
     clinko_put("${f}" "icons/${n}")
   endforeach()
 
-  # The service worker keeps all of it. Its version is a hash of every
-  # file's name and content.
+  # The service worker keeps all of it: what the first screens need at its
+  # install, with the player's content file, and the rest when first used.
+  # Its version is a hash of every file's name and content.
+  set(precache index.html manifest.webmanifest ${hashed})
+  foreach(f IN LISTS pictures)
+    get_filename_component(n "${f}" NAME)
+    list(APPEND precache "data/pictures/${n}")
+  endforeach()
+  list(SORT precache)
+  list(JOIN precache " " CLINKO_PRECACHE)
+  foreach(c ENG FR)
+    if(NOT "data/Json_${c}.json" IN_LIST made)
+      message(FATAL_ERROR "web.cmake: data/Json_${c}.json is missing")
+    endif()
+  endforeach()
+  set(CLINKO_CONTENT_EN data/Json_ENG.json)
+  set(CLINKO_CONTENT_FR data/Json_FR.json)
   list(SORT made)
   set(sums "")
   foreach(rel IN LISTS made)

@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // What a phone downloads before the first card shows, in one language, as
 // `clinko serve` sends it from the built site: each file's raw size, and the
-// size of its .gz and .br twins (a file without a twin goes as it is). Fails
-// when the gzip total is over the budget.
+// size of its .gz and .br twins (a file without a twin goes as it is); then
+// what the service worker's install adds to the first visit (sw.js and what
+// it keeps that the first card did not need). Fails when a gzip total is
+// over its budget.
 //
 //   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
 import fs from 'node:fs';
@@ -11,9 +13,11 @@ import {fileURLToPath} from 'node:url';
 
 // gzip bytes. The second edition of the cards doubled the content file (about
 // 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
-// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), which
-// left the French total at 158.6 KB.
+// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json).
 const BUDGET = 165 * 1024;
+// The whole first visit: the service worker keeps the player's language
+// only, and takes from the browser's cache what the page already has.
+const VISIT_BUDGET = 170 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
@@ -92,8 +96,36 @@ console.log(line('file', 'raw', 'gzip', 'brotli'));
 for (const r of shown) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(total.f, total.raw, total.gz, total.br));
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
-if (total.gz > BUDGET) {
-  console.error(`size_budget: ${kb(total.gz)} gzip is over the budget of ${kb(BUDGET)} by ${kb(total.gz - BUDGET)}`);
+// What the worker's install asks for beyond that (sw.js?lang=, PRECACHE
+// and the language's content file as sw.js lists them).
+const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+const precache = (/const PRECACHE = '([^']*)'/.exec(sw) || [])[1];
+const content = (new RegExp(`${lang}: '([^']+)'`).exec(sw) || [])[1];
+if (precache === undefined || !content) {
+  console.error('size_budget: sw.js names no PRECACHE or content file');
   process.exit(1);
 }
-console.log(`gzip ${kb(total.gz)} of ${kb(BUDGET)}; brotli ${kb(total.br)}`);
+const counted = new Set(files);
+const extra = ['sw.js', ...precache.split(' '), content].filter((f) => f && !counted.has(f));
+const extraRows = extra.map((f) => {
+  const raw = size(path.join(dir, f)) ?? 0;
+  const gz = size(path.join(dir, f + '.gz'));
+  const br = size(path.join(dir, f + '.br'));
+  return {f, raw, gz: gz ?? raw, br: br ?? gz ?? raw};
+});
+const visit = {f: 'first visit in all', raw: total.raw + sum(extraRows, 'raw'), gz: total.gz + sum(extraRows, 'gz'),
+  br: total.br + sum(extraRows, 'br')};
+console.log(`The service worker's install adds:`);
+for (const r of extraRows) console.log(line(r.f, r.raw, r.gz, r.br));
+console.log(line(visit.f, visit.raw, visit.gz, visit.br));
+
+let over = false;
+for (const [what, t, budget] of [['the first card', total, BUDGET], ['the first visit', visit, VISIT_BUDGET]]) {
+  if (t.gz > budget) {
+    console.error(`size_budget: ${what}: ${kb(t.gz)} gzip is over the budget of ${kb(budget)} by ${kb(t.gz - budget)}`);
+    over = true;
+  }
+}
+if (over) process.exit(1);
+console.log(`gzip ${kb(total.gz)} of ${kb(BUDGET)} to the first card, ${kb(visit.gz)} of ${kb(VISIT_BUDGET)} in all; ` +
+  `brotli ${kb(total.br)} and ${kb(visit.br)}`);

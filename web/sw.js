@@ -1,10 +1,16 @@
-// Clinko's service worker: keeps every file the game needs in a cache of its
-// own build, so that after one visit the game starts and plays offline.
+// Clinko's service worker: keeps the game in a cache of its own build, so
+// that after one visit the game starts and plays offline in the player's
+// language.
 //
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
-// content of all the files, and FILES, their names. Any change to the site
-// makes a different sw.js, which the browser finds when it checks for a new
-// one (on each visit); the new worker fills a new cache.
+// content of all the files, FILES, their names, PRECACHE, what the first
+// screens need (the page, its hashed files, the pictures), and CONTENT, the
+// content file of each language. The install keeps PRECACHE and the content
+// file of the language the page registered the worker with (sw.js?lang=fr);
+// any other file of the build (the other language's cards, the icons, the
+// privacy pages) is kept the first time it is fetched. Any change to the
+// site makes a different sw.js, which the browser finds when it checks for
+// a new one (on each visit); the new worker fills a new cache.
 //
 // A new worker takes over at once (skipWaiting, then clients.claim) rather
 // than waiting for every page of the old version to close: on a phone the
@@ -17,6 +23,9 @@
 
 const VERSION = '@CLINKO_VERSION@';
 const FILES = '@CLINKO_FILES@'.split(' ');
+const PRECACHE = '@CLINKO_PRECACHE@'.split(' ');
+const CONTENT = {en: '@CLINKO_CONTENT_EN@', fr: '@CLINKO_CONTENT_FR@'};
+const LANGUAGE = new URL(self.location.href).searchParams.get('lang') === 'fr' ? 'fr' : 'en';
 const PREFIX = 'clinko-';
 const CACHE = PREFIX + VERSION;
 // A name with a content hash never changes its bytes, so a copy in the HTTP
@@ -37,7 +46,8 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     try {
-      await cache.addAll(FILES.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
+      const keep = [...PRECACHE, CONTENT[LANGUAGE]];
+      await cache.addAll(keep.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
       const page = await (await cache.match('index.html')).text();
       const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');
       const named = [...new Set(hashedNames(page))].sort().join(' ');
@@ -59,23 +69,34 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-async function answer(request) {
+// The build's file a request is for ('index.html', 'data/Json_FR.json'),
+// or null.
+function fileOf(request) {
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope).pathname;
+  if (!url.pathname.startsWith(scope)) return null;
+  const name = url.pathname.slice(scope.length);
+  // The site is one page: its folder and index.html, with any query
+  // (?lang=fr), are the cached index.html.
+  if (request.mode === 'navigate' && (name === '' || name === 'index.html')) return 'index.html';
+  return !url.search && FILES.includes(name) ? name : null;
+}
+
+async function answer(event) {
+  const request = event.request;
   const cache = await caches.open(CACHE);
-  let key = request;
-  if (request.mode === 'navigate') {
-    // The site is one page: its folder and index.html, with any query
-    // (?lang=fr), are the cached index.html.
-    const url = new URL(request.url);
-    const scope = new URL(self.registration.scope).pathname;
-    if (url.pathname === scope || url.pathname === scope + 'index.html') key = 'index.html';
-  }
-  const hit = await cache.match(key);
-  return hit || fetch(request);
+  const file = fileOf(request);
+  const hit = await cache.match(file || request);
+  if (hit) return hit;
+  const response = await fetch(request);
+  // A file of this build that the install did not keep is kept now.
+  if (file && response.status === 200) event.waitUntil(cache.put(file, response.clone()).catch(() => {}));
+  return response;
 }
 
 // From the cache first; the network for anything the cache lacks.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(answer(request));
+  event.respondWith(answer(event));
 });

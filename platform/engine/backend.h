@@ -16,6 +16,13 @@ struct Backend {
 
   // A text resource by name from the data root ("translation", "Json_ENG").
   virtual std::optional<std::string> loadText(const std::string& name) = 0;
+  // Whether a text that loadText does not give yet is still on its way (the
+  // page's download of it not done): a caller may wait for it rather than
+  // take it as missing.
+  virtual bool textComing(const std::string& name) {
+    (void)name;
+    return false;
+  }
 
   virtual std::string languageTag() = 0;  // BCP 47, e.g. "fr-FR"
   virtual std::string deviceModel() = 0;

@@ -81,6 +81,7 @@ class Device {
   void vibrate(int ms) { b_.vibrate(ms); }
   void keepAwake(bool on) { b_.setKeepAwake(on); }
   std::optional<std::string> loadText(const std::string& name) { return b_.loadText(name); }
+  bool textComing(const std::string& name) { return b_.textComing(name); }
 
   // On-screen keyboard. open returns a handle; an older keyboard keeps the
   // text it had when another one was opened, and no longer follows typing.

@@ -26,7 +26,7 @@ static bool safeName(const std::string& n) {
 }
 
 std::optional<std::string> NativeBackend::loadText(const std::string& name) {
-  if (!safeName(name)) return std::nullopt;
+  if (!safeName(name) || heldBack.count(name)) return std::nullopt;
   for (const char* ext : {".json", ".txt"}) {
     FileText f = readDataFile(dataRoot / (name + ext));
     if (f.ok()) return std::move(f.text);

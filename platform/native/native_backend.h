@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ class NativeBackend : public Backend {
   explicit NativeBackend(std::filesystem::path dataRoot = {}, std::filesystem::path prefsFile = {});
 
   std::optional<std::string> loadText(const std::string& name) override;
+  bool textComing(const std::string& name) override { return heldBack.count(name) > 0; }
   std::string languageTag() override { return language; }
   std::string deviceModel() override { return model; }
   Orientation orientation() override { return orientation_; }
@@ -57,6 +59,9 @@ class NativeBackend : public Backend {
   static bool writeAtomically(const std::filesystem::path& path, const std::string& text);
 
   std::filesystem::path dataRoot, prefsFile;
+  // Texts still on their way, as a slow download of them would be: none
+  // until a test takes the name out.
+  std::set<std::string> heldBack;
   std::string language = "en-US";
   std::string model = "Native";
   Reachability reach = Reachability::ViaLocalArea;

@@ -62,6 +62,7 @@ int jsCall(const char* what, int arg) { return clinko_js_call_int(what, arg); }
 }  // namespace
 
 std::optional<std::string> WebBackend::loadText(const std::string& name) { return jsString("loadText", name); }
+bool WebBackend::textComing(const std::string& name) { return jsCall("textComing", name) != 0; }
 std::string WebBackend::languageTag() { return jsString("languageTag").value_or("en"); }
 std::string WebBackend::deviceModel() { return jsString("deviceModel").value_or(""); }
 

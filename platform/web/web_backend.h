@@ -13,6 +13,7 @@ namespace eng {
 class WebBackend : public Backend {
  public:
   std::optional<std::string> loadText(const std::string& name) override;
+  bool textComing(const std::string& name) override;
   std::string languageTag() override;
   std::string deviceModel() override;
   Orientation orientation() override;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Scripts/CellScript.h"
@@ -60,10 +61,12 @@ struct Game {
 };
 
 // The shipped app on its real scene and data, after its first frames, with
-// its roster and game panel at hand.
+// its roster and game panel at hand. `heldBack`: texts still on their way
+// from the start (a slow download), until a test takes them out of
+// h->backend.heldBack.
 struct ShippedApp {
   explicit ShippedApp(const char* lang = "en-US", std::uint32_t seed = 1,
-                      std::optional<std::string> session = std::nullopt) {
+                      std::optional<std::string> session = std::nullopt, std::set<std::string> heldBack = {}) {
     registerGameTypes();
     GameScript::inGame = false;  // as in a fresh page
     eng::HarnessOptions o;
@@ -72,6 +75,7 @@ struct ShippedApp {
     o.seed = seed;
     h = std::make_unique<eng::Harness>(o);
     h->backend.session = session;
+    h->backend.heldBack = std::move(heldBack);
     EXPECT_EQ(h->load(), "");
     h->frames(2);
     roster = h->engine->scene().root().getInChildren<CellScript>();

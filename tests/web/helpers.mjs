@@ -15,6 +15,7 @@ import {chromium} from 'playwright-core';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const DIST = path.join(ROOT, 'build/web/dist');
 const CLINKO = path.join(ROOT, 'build/native/clinko');
+const DEMO_SCENE = path.join(ROOT, 'tests/fixtures/demo_scene.json');
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -198,6 +199,10 @@ export async function openApp(suite, {query = 'scene=demo_scene', viewport = {wi
     if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
   });
   if (init) await (Array.isArray(init) ? page.addInitScript(init[0], init[1]) : page.addInitScript(init));
+  // The demonstration scene is the tests' own: the build does not ship it.
+  if (/(^|&)scene=demo_scene(&|$)/.test(query)) {
+    await context.route(/\/data\/demo_scene\.json$/, (r) => r.fulfill({path: DEMO_SCENE, contentType: 'application/json'}));
+  }
   if (route) await route(page);
   await page.goto(suite.server.url + 'index.html' + (query ? '?' + query : ''));
   if (wait) await waitForStart(page);

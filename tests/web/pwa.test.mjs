@@ -13,13 +13,34 @@ import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();
 
-// What the build wrote into sw.js.
+// What the build wrote into sw.js: its version, every file of the build,
+// what its install keeps, and the content file it keeps for each language.
 function workerBuild(dir) {
   const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
   return {
     version: /const VERSION = '([0-9a-f]+)';/.exec(sw)[1],
     files: /const FILES = '([^']+)'\.split/.exec(sw)[1].split(' '),
+    precache: /const PRECACHE = '([^']+)'\.split/.exec(sw)[1].split(' '),
+    content: {en: /en: '([^']+)'/.exec(sw)[1], fr: /fr: '([^']+)'/.exec(sw)[1]},
   };
+}
+
+// The files a cache of the origin holds, by their path under the site.
+function cachedFiles(page, name) {
+  return page.evaluate(async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)), name);
+}
+
+// Past the launch's dialog and notice, into the first deck, until its first
+// card shows.
+async function firstCard(page) {
+  const dialog = page.locator('[role="dialog"] button');
+  if (await dialog.count()) await dialog.click();
+  if (await object(page, 'RefuseButton').count() && await shownOpacity(page, 'RefuseButton') > 0.5) await tap(page, 'RefuseButton');
+  await object(page, 'StartButton').waitFor();
+  await tap(page, 'StartButton');
+  await object(page, 'Category1Button').waitFor();
+  await tap(page, 'Category1Button');
+  await page.waitForFunction(() => !!document.querySelector('#stage [data-object="CardTitle"]')?.textContent);
 }
 
 // Resolves once a service worker controls the page; returns the names of
@@ -105,7 +126,7 @@ test('the page loads hashed files of the build, and each twin holds its file com
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
 const SERVERS = [['clinko serve', startServer], ['nginx', startNginx]];
 
-for (const [kind, start] of SERVERS) test(`${kind}: after one visit the game starts and plays with the network off`, async () => {
+for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first card the game starts and plays with the network off`, async () => {
   // A server of this test's own, which goes away with the network.
   const server = await start();
   const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
@@ -118,14 +139,18 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the game sta
     });
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
-    const {version, files} = workerBuild(DIST);
+    await firstCard(page);
+    const {version, files, precache, content} = workerBuild(DIST);
     assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
-    for (const need of ['index.html', 'manifest.webmanifest', 'icons/icon-512.png', 'data/Json_ENG.json',
-      'data/Json_FR.json', 'data/demo_scene.json', 'data/pictures/logo.svg']) {
-      assert.ok(files.includes(need), need);
-    }
-    const cached = await page.evaluate(async (name) => (await (await caches.open(name)).keys()).length, 'clinko-' + version);
-    assert.equal(cached, files.length);
+    // The install kept what the first screens and a game in English need;
+    // the French cards and the tests' own scene are not part of it.
+    for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
+    for (const name of ['bridge', 'clinko', 'start', 'style']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
+    assert.deepEqual(content, {en: 'data/Json_ENG.json', fr: 'data/Json_FR.json'});
+    assert.ok(files.includes(content.fr) && !files.includes('data/demo_scene.json'));
+    const cached = await cachedFiles(page, 'clinko-' + version);
+    for (const f of [...precache, content.en]) assert.ok(cached.includes(f), f);
+    assert.ok(!cached.includes(content.fr), 'the other language is kept only once used');
 
     await context.setOffline(true);
     await server.close();
@@ -133,20 +158,24 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the game sta
     const said = errors.length;
     assert.equal(await page.evaluate(() => fetch('data/no_such_file.json').then(() => 'answered', () => 'failed')), 'failed');
     errors.splice(said);
-    for (const query of ['?lang=fr', '']) {
-      await page.goto(server.url + query);
-      await waitForStart(page);
-      assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null, query);
-      assert.ok(await shownOpacity(page, 'PrivacyNotice') > 0.5, query);
-    }
+    // A new tab, so that the game starts afresh rather than resuming.
+    const tab = await context.newPage();
+    tab.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    await tab.goto(server.url);
+    await waitForStart(tab);
+    assert.equal(await tab.evaluate(() => document.querySelector('.fatal')), null);
     // Every precached file answers offline.
-    const failed = await page.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), files);
+    const kept = [...precache, content.en];
+    const failed = await tab.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), kept);
     assert.deepEqual(failed.filter(Boolean), []);
-    // And the game goes on past its first screen.
-    await page.locator('[role="dialog"] button').click();
-    await tap(page, 'RefuseButton');
-    await object(page, 'AddPlayerButton').waitFor();
+    // And the game plays in English to a card.
+    await firstCard(tab);
     assert.deepEqual(errors, []);
+    // In French it starts too; only its cards, never fetched, are not there.
+    await tab.goto(server.url + '?lang=fr');
+    await waitForStart(tab);
+    assert.equal(await tab.evaluate(() => document.querySelector('.fatal')), null);
+    assert.ok(await object(tab, 'StartButton').count());
   } finally {
     await context.close();
     await server.close();
@@ -239,7 +268,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installe
     const newBridge = 'bridge.0000beef.js';
     const next = old.version.replace(/^./, (c) => (c === '0' ? '1' : '0'));
     const read = (f) => fs.readFileSync(path.join(dir, f), 'utf8');
-    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replace(bridge, newBridge);
+    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replaceAll(bridge, newBridge);
     const newPage = read('index.html').replace(bridge, newBridge);
     const upload = (f, text) => {
       fs.writeFileSync(path.join(dir, f), text);

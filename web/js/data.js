@@ -1,9 +1,13 @@
 // The game's text resources by name ("translation", "Json_ENG"). What the
 // first frame needs comes in one preloaded start file, before main; the
 // content file of the player's language is fetched beside it and only read
-// at a game's start. The engine reads them all through loadText.
+// at a game's start. The engine reads them all through loadText, and asks
+// textComing whether one it lacks is still on its way: a game started
+// before the cards are in waits for the download already made, never for a
+// second one (and never for a synchronous request).
 
 import {PLAIN_NAME, app, french, guard, later, params} from './core.js';
+import {wake} from './frames.js';  // so that a resting engine sees what came in
 
 const texts = new Map();
 const sceneParam = params.get('scene');
@@ -29,19 +33,48 @@ function dataFiles() {
 }
 const files = dataFiles();
 
-async function fetchText(name) {
-  texts.set(name, await (await fetchOk('data/' + files.get(name))).text());
+async function fetchText(name, file = files.get(name)) {
+  texts.set(name, await (await fetchOk('data/' + file)).text());
 }
 
-let contentIn = null;  // the content file's fetch
+let contentComing = false;  // the content file's download is under way
+let contentFailed = false;  // and the last one failed
+let asked = false;          // the engine wanted the content before it was in
+let whenContentSettled;
+// Resolves once the content file is in or its first download failed.
+export const contentSettled = new Promise((r) => (whenContentSettled = r));
 
-// Once the game runs and its cards are in, the engine reads them in a task
-// of its own, well before a player can reach a deck.
+
+// The engine reads the cards in a task of its own: at once when a game
+// waits for them, else a moment after they came in, well before a player
+// can reach a deck.
+function prepare() {
+  if (app.running) guard(() => app.M._clk_prepare_content());
+}
+
+function fetchContent() {
+  contentComing = true;
+  const done = later(() => fetchText(contentName));
+  done.then(() => {
+    contentComing = false;
+    contentFailed = false;
+    if (asked) {
+      prepare();
+      wake();
+    } else if (app.running) {
+      setTimeout(prepare, 100);
+    }
+  }, (e) => {
+    contentComing = false;
+    contentFailed = true;
+    console.warn('Clinko:', e.message);
+    if (asked) wake();
+  }).finally(whenContentSettled);
+}
+
+// Main runs: cards already in are read soon after.
 export function prepareContent() {
-  if (!contentIn) return;
-  contentIn.then(() => setTimeout(() => {
-    if (app.running) guard(() => app.M._clk_prepare_content());
-  }, 100), () => {});
+  if (texts.has(contentName)) setTimeout(prepare, 100);
 }
 
 // Fetches the start file (and another scene a test asks for); resolves once
@@ -53,28 +86,29 @@ export function preload() {
     for (const [name, text] of Object.entries(all)) {
       if (typeof text === 'string') texts.set(name, text);
     }
-    // Another scene (tests, ?scene=) comes on its own.
-    if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName) && files.has(sceneName)) await fetchText(sceneName);
+    // Another scene (?scene=, as the tests ask for theirs) comes on its own,
+    // listed by the build or not; one that is not there is reported missing.
+    if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName)) {
+      await fetchText(sceneName, files.get(sceneName) || sceneName + '.json').catch(() => {});
+    }
   })();
-  if (files.has(contentName)) {
-    contentIn = later(() => fetchText(contentName));
-    contentIn.catch((e) => console.warn('Clinko:', e.message));
-  }
+  if (files.has(contentName)) fetchContent();
+  else whenContentSettled();
   return start;
 }
 
-// A text asked for before its fetch came in: a synchronous request, which
-// only a game started in the first moments after opening ever needs.
 export function loadText(name) {
-  if (!texts.has(name) && name === contentName && files.has(name)) {
-    try {
-      const x = new XMLHttpRequest();
-      x.open('GET', 'data/' + files.get(name), false);
-      x.send();
-      if (x.status === 200) texts.set(name, x.responseText);
-    } catch (e) {
-      // offline and not kept: the game reports that the cards could not be loaded
-    }
+  if (texts.has(name)) return texts.get(name);
+  if (name === contentName) {
+    asked = true;
+    // A failed download is tried again, once, for the next game's start.
+    if (contentFailed && !contentComing) fetchContent();
   }
-  return texts.has(name) ? texts.get(name) : null;
+  return null;
+}
+
+export function textComing(name) {
+  if (name !== contentName || texts.has(name)) return false;
+  asked = true;
+  return contentComing;
 }

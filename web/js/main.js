@@ -5,7 +5,7 @@
 // this file and what it imports into the page's one script.
 //
 //   core.js     address, language, page texts, module state, failure, tasks
-//   data.js     text resources: the start file, the content file, loadText
+//   data.js     text resources: the start file, the content file, loadText, textComing
 //   start.js    service worker, wasm, module creation, start steps
 //   frames.js   the frame loop, run when the engine asks
 //   stage.js    stage placement and scale, orientation, canvas size
@@ -22,7 +22,7 @@
 //   names.js    the names shared with the C++ side
 
 import {app, language, params, showFatal} from './core.js';
-import {loadText} from './data.js';
+import {loadText, textComing} from './data.js';
 import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log, online,
         openUrl, appAddress, setKeepAwake, vibrate} from './device.js';
 import {alertOpen, showAlert} from './alert.js';
@@ -33,11 +33,12 @@ import {lessMotion, present} from './ops.js';
 import {historyAt, screenShown} from './history.js';
 import {sessionLoad, sessionSave} from './session.js';
 import {canvasSize, orientation, requestOrientation, stageView} from './stage.js';
-import {start, startSteps, started} from './start.js';
+import {gameShown, start, startSteps, started} from './start.js';
 import {prefsLoad, prefsSave, prefsSetAside} from './storage.js';
 
 const bridge = {
   loadText,
+  textComing,
   languageTag: () => language,
   deviceModel,
   orientation,
@@ -59,7 +60,10 @@ const bridge = {
   present,
   sessionLoad,
   sessionSave,
-  screenShown,
+  screenShown: (name) => {
+    screenShown(name);
+    if (name === 'game') gameShown();
+  },
   reducedMotion: () => !!(lessMotion && lessMotion.matches),
   alertOpen,
   queryParam: (name) => params.get(name),

@@ -8,6 +8,7 @@
 
 export const BRIDGE = [
   'loadText',
+  'textComing',
   'languageTag',
   'deviceModel',
   'orientation',

@@ -1,10 +1,10 @@
-// The start: the service worker registered after the page's load, the wasm
-// and the data fetched side by side in tasks of their own, the module
-// created once both are in, main's start steps run in short tasks, and the
-// frame loop begun once the game runs.
+// The start: the wasm and the data fetched side by side in tasks of their
+// own, the module created once both are in, main's start steps run in short
+// tasks, the frame loop begun once the game runs, and the service worker
+// registered once the first visit's own downloads are over.
 
-import {app, fail, guard, later, loading, nextTask} from './core.js';
-import {fetchOk, preload, prepareContent} from './data.js';
+import {app, fail, french, guard, later, loading, nextTask} from './core.js';
+import {contentSettled, fetchOk, preload, prepareContent} from './data.js';
 import {startFrames} from './frames.js';
 import {resendSize} from './stage.js';
 
@@ -14,21 +14,39 @@ export function wasmUrl() {
   return (link && link.getAttribute('href')) || 'clinko.wasm';
 }
 
-// The service worker (sw.js) keeps the game for offline play. It starts
-// after the page's load so as not to slow the game's own downloads; where
-// there is none (file://, a plain-http address other than this machine's)
-// or it is refused, the game just plays online.
+// The service worker (sw.js) keeps the game for offline play, in the
+// player's language. Its install downloads what the page has not, so it
+// waits for the page's own: until the cards are in, and then a game has
+// shown (its first card with it) or the page has been loaded 5 s and is
+// idle. Where there is none (file://, a plain-http address other than this
+// machine's) or it is refused, the game just plays online.
+let whenGameShown;
+const gameHasShown = new Promise((r) => (whenGameShown = r));
+export function gameShown() {
+  whenGameShown();
+}
+
+function loadedAndIdle() {
+  return new Promise((resolve) => {
+    const idle = () => setTimeout(() => {
+      if (window.requestIdleCallback) requestIdleCallback(resolve, {timeout: 2000});
+      else resolve();
+    }, 5000);
+    if (document.readyState === 'complete') idle();
+    else window.addEventListener('load', idle, {once: true});
+  });
+}
+
 function registerServiceWorker() {
   if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
-  const register = () => {
+  if (!navigator.serviceWorker) return;
+  Promise.all([contentSettled, Promise.race([gameHasShown, loadedAndIdle()])]).then(() => {
     try {
-      if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+      navigator.serviceWorker.register('sw.js?lang=' + (french ? 'fr' : 'en')).catch(() => {});
     } catch (e) {
       // refused
     }
-  };
-  if (document.readyState === 'complete') register();
-  else window.addEventListener('load', register, {once: true});
+  });
 }
 
 // Main's start steps, for about 5 ms per task, the page free in between.
