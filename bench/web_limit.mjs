@@ -94,7 +94,8 @@ export function writeLimit(dir, screens, css, {appPolicy, dist}) {
     `<meta name="color-scheme" content="dark">\n<title>Clinko</title>\n<style>${style}</style>\n<script>${script}</script>\n` +
     `${templates}\n</head>\n<body>${screens[0].html}</body>\n</html>\n`;
   fs.writeFileSync(path.join(dir, 'limit.html'), html);
-  const pictures = [...new Set([...style.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]))];
+  const pictures = [...new Set([...style.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]))]
+    .filter((f) => !/^[a-z]+:/.test(f) && !f.includes('..') && fs.existsSync(path.join(dist, f)));
   const files = ['limit.html', ...pictures];
   fs.writeFileSync(path.join(dir, 'limit-sw.js'), `const FILES = ${JSON.stringify(files)};
 self.addEventListener('install', (e) => e.waitUntil(caches.open('limit').then((c) => c.addAll(FILES)).then(() => self.skipWaiting())));

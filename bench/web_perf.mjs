@@ -37,6 +37,8 @@
 //   --clinko BIN      the `clinko` that serves it (default build/release/clinko,
 //                     else build/native/clinko)
 //   --server node     a plain node server instead of `clinko serve`
+//   --only LIST       some of the sections: loads, visit, rest, engine
+//   --keep-limit      keeps the limit page's folder and prints where it is
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -57,7 +59,7 @@ const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
 const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
   server: 'clinko', clinko: null};
 const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
-  '[--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine]';
+  '[--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
@@ -67,6 +69,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (a === '--trace') opts.trace = process.argv[++i];
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
   else if (a === '--only') opts.only = new Set(process.argv[++i].split(',').filter((x) => SECTIONS.includes(x)));
+  else if (a === '--keep-limit') opts.keepLimit = true;
   else if (a === '--clinko') opts.clinko = path.resolve(process.argv[++i]);
   else if (a === '--server' && ['clinko', 'node'].includes(process.argv[i + 1])) opts.server = process.argv[++i];
   else {
@@ -82,6 +85,8 @@ const CONDITIONS = [
   {name: 'loopback 1×', cpu: 1, network: null, kinds: ['cold', 'warm']},
   {name: '4×/Slow 4G', cpu: 4, network: SLOW_4G, kinds: ['cold', 'warm']},
   {name: '6× loopback', cpu: 6, network: null, kinds: ['cold']},
+  // Where the deck is tapped before its content file is in.
+  {name: '6×/Slow 4G', cpu: 6, network: SLOW_4G, kinds: ['cold']},
 ];
 const PHONE = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, locale: 'en-US'};
 const SEED = 7;  // the engine's random seed, so that every run deals the same cards
@@ -289,27 +294,34 @@ function probe({app, notCards = []}) {
       if (P.heapInitial === null) P.heapInitial = v.length;
       P.heap = v.length;
     }});
-    const started = m.bridge.started;
-    m.bridge.started = () => {
-      mark('main');
-      return started();
-    };
-    const present = m.bridge.present;
+    // Only what the page has is wrapped: a build without it still runs, and
+    // the figures that needed it are missing.
+    const bridge = m.bridge || {};
+    const started = bridge.started;
+    if (typeof started === 'function') {
+      bridge.started = (...a) => {
+        mark('main');
+        return started(...a);
+      };
+    }
+    const present = bridge.present;
     let presentMs = 0;
-    m.bridge.present = (ops) => {
-      const t0 = performance.now();
-      try {
-        return present(ops);
-      } finally {
-        presentMs += performance.now() - t0;
-      }
-    };
+    if (typeof present === 'function') {
+      bridge.present = (...a) => {
+        const t0 = performance.now();
+        try {
+          return present(...a);
+        } finally {
+          presentMs += performance.now() - t0;
+        }
+      };
+    }
     let raw, bottleTurn = '';
-    const frame = (seconds) => {
+    const frame = (...a) => {
       presentMs = 0;
       const t0 = performance.now();
       try {
-        return raw(seconds);
+        return raw(...a);
       } finally {
         const t1 = performance.now();
         P.frameCalls++;
@@ -565,7 +577,7 @@ async function warmPage(browser, cond, target) {
 
 // Takes the app's screens on the way to its first card, at full speed, and
 // writes the limit page of them into `dir`.
-async function makeLimit(browser, appUrl, dir, css, {appPolicy, dist}) {
+async function makeLimit(browser, appUrl, dir, {appPolicy, dist}) {
   const context = await openContext(browser, true, {workers: false});
   try {
     const d = await newPage(context, {cpu: 1});
@@ -586,6 +598,14 @@ async function makeLimit(browser, appUrl, dir, css, {appPolicy, dist}) {
     await d.until(() => window.__perf.cardShown !== null, null, 'the first card');
     await settle();
     screens.push({...(await d.run(snapshot)), control: null});
+    // The style the app's page has, from a file or inline.
+    const css = await d.run(() => [...document.styleSheets].map((sheet) => {
+      try {
+        return [...sheet.cssRules].map((r) => r.cssText).join('\n');
+      } catch (e) {
+        return '';
+      }
+    }).join('\n'));
     return {...writeLimit(dir, screens, css, {appPolicy, dist}), screens: screens.map((s) => s.control)};
   } finally {
     await context.close();
@@ -939,8 +959,7 @@ async function main() {
   const began = Date.now();
   const dist = opts.dist;
   const top = fs.existsSync(dist) ? fs.readdirSync(dist) : [];
-  const css = top.find((f) => /^style(\.[0-9a-f]+)?\.css$/.test(f));
-  if (!top.some((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f)) || !css) throw new Error(`no web build in ${dist}: run make web`);
+  if (!top.some((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f))) throw new Error(`no web build in ${dist}: run make web`);
   const limitDir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-limit-'));
   NOT_CARDS = waitingTexts(dist);
   const appServer = await serve(dist, 'index.html');
@@ -958,7 +977,7 @@ async function main() {
     const direct = `http://127.0.0.1:${appServer.port}/index.html`;
     // The app's policy, as its server sends it, is the limit's too.
     const appPolicy = (await fetch(direct)).headers.get('content-security-policy') || "default-src 'self'; object-src 'none'; base-uri 'none'";
-    result.limit = await makeLimit(browser, direct, limitDir, fs.readFileSync(path.join(dist, css), 'utf8'), {appPolicy, dist});
+    result.limit = await makeLimit(browser, direct, limitDir, {appPolicy, dist});
     const limitServer = opts.server === 'clinko' ? await serve(limitDir, 'limit.html') : await serveLimit(limitDir, dist, result.limit.policy);
     result.limit.server = limitServer.kind || 'node server';
     log(`the limit: ${result.limit.screens.length} screens, ${result.limit.bytes} bytes (${result.limit.gzip} gzip), served by ${result.limit.server}`);
@@ -1055,7 +1074,8 @@ async function main() {
     await browser.close();
     for (const c of closers) await c.close();
     await appServer.close();
-    fs.rmSync(limitDir, {recursive: true, force: true});
+    if (opts.keepLimit) log(`the limit page is kept in ${limitDir}`);
+    else fs.rmSync(limitDir, {recursive: true, force: true});
   }
   result.minutes = (Date.now() - began) / 60000;
   result.goals = goals(result);
@@ -1181,7 +1201,8 @@ function goals(r) {
   const add = (what, met) => list.push({what, met});
   const loads = Object.values(r.loads);
   const load = (cpu, throttled, kind) => loads.find((l) => l.cpu === cpu && l.throttled === throttled && l.kind === kind);
-  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold'), cold6 = load(6, false, 'cold');
+  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold');
+  const cold6 = [[load(6, false, 'cold'), 'on loopback'], [load(6, true, 'cold'), 'at Slow 4G']].filter(([l]) => l);
   const vs = (l, a, b, limit, what) => {
     if (!l) return add(`${what} ≤ ${limit}× the limit: not measured`, null);
     const x = ratio(l[a], l[b]);
@@ -1211,17 +1232,17 @@ function goals(r) {
   } else {
     add('after the bottle, and tap to next card: not measured', null);
   }
-  if (cold6) {
-    add(`no task over ${GOALS.longTask} ms in ${cold6.longest.n} cold runs at 6×, the deck tapped as early as possible ` +
-      `(before its content in ${cold6.tapBeforeContent}): ${cold6.runsOver50} runs over, longest ${f1(cold6.longest.max)} ms`,
-    cold6.runsOver50 === 0);
-  } else {
+  for (const [l, where] of cold6) {
+    add(`no task over ${GOALS.longTask} ms in ${l.longest.n} cold runs at 6× ${where}, the deck tapped as early as possible ` +
+      `(before its content in ${l.tapBeforeContent}): ${l.runsOver50} runs over, longest ${f1(l.longest.max)} ms`, l.runsOver50 === 0);
+  }
+  if (!cold6.length) {
     add('no task over 50 ms at 6×: not measured', null);
   }
   add(`wasm ≤ ${kib(GOALS.wasmBrotli)} brotli: ${kib(r.wasmBrotli)}`, r.wasmBrotli <= GOALS.wasmBrotli);
   if (engine1) {
-    add(`engine < 0.5 ms per frame, idle (median, 1×): ${f3(engine1.idle.total.median)} ms`,
-      engine1.idle.frames ? engine1.idle.total.median < GOALS.engineFrame : null);
+    add(`engine < 0.5 ms per frame, idle (median, 1×): ${engine1.idle.frames ? `${f3(engine1.idle.total.median)} ms` : 'no frame at rest'}`,
+      engine1.idle.frames ? engine1.idle.total.median < GOALS.engineFrame : true);
     add(`engine < 0.5 ms per frame, bottle spinning (median, 1×): ${f3(engine1.spin.total.median)} ms`,
       engine1.spin.frames ? engine1.spin.total.median < GOALS.engineFrame : null);
     add('no DOM change on an idle frame', r.engine.every((e) => e.idleDom.mutations === GOALS.idleMutations));
