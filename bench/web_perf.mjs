@@ -549,7 +549,7 @@ async function warmPage(browser, cond, target) {
   const proxy = cond.proxies[target];
   await measureLoad(d, {proxy, load: () => d.page.goto(cond.urls[target], LOAD)});
   if (target === 'limit') await d.run(() => navigator.serviceWorker.register('limit-sw.js').then(() => true));
-  await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 120000);
+  await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 60000);
   // The worker's own requests (its install's), as its clock saw them: on a
   // throttled link each takes a round trip at least.
   let swFetches = null;
@@ -1101,7 +1101,7 @@ function report(r) {
     out.push('Times in ms from navigation start: median (p10–p90); the limit measured in the same runs, alternated.');
     out.push('');
     out.push('| Load | First usable paint | Limit | Ratio | First card | Limit | Ratio | Tap on the deck to its card | ' +
-      'Deck tapped before its content | Longest task (max); the limit\'s max | Runs with a task > 50 ms | Bytes to the card |');
+      'Deck tapped before its content | Longest task (max); the limit\'s max | Runs with a task > 50 ms | On the link to the card (page and worker) |');
     out.push('|---|---|---|---|---|---|---|---|---|---|---|---|');
     for (const [name, l] of loads) {
       out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.limitReady)} | ${ratio(l.ready, l.limitReady).toFixed(2)}× | ` +
