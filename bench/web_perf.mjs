@@ -6,9 +6,11 @@
 //   launch alert's OK painted) and the first card, tapping each control as
 //   soon as it shows; cold (a new browser context) and warm (a reload, both
 //   pages under a service worker of their own); on loopback at 1× CPU, on a
-//   phone at 4× with a slow 4G link, and on loopback at 6×. The link is a
-//   throttling proxy (bench/web_proxy.mjs), so the service worker's install
-//   shares it with the page, and it counts what a visit downloads.
+//   phone at 4× with a slow 4G link, and at 6× on loopback and on the slow
+//   link (where the deck is tapped before its content file is in). The link
+//   is a throttling proxy (bench/web_proxy.mjs), so the service worker's
+//   install shares it with the page, and it counts what a visit downloads.
+//   The limit is served by the same server as the app, with its policy.
 // - At rest on the roster, the deck page and a card: main-thread busy time
 //   and animation-frame callbacks a second.
 // - The engine's cost per frame, idle and with the bottle spinning; the tap
