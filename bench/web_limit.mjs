@@ -6,9 +6,10 @@
 // from the running app itself, so the limit always shows what the app shows,
 // in the same style sheet and fonts.
 //
-// The server's policy refuses inline styles and scripts; the limit's server
-// sends the same policy with the hashes of the file's one style and one
-// script added, so the limit paints styled, in one round trip.
+// The server's policy refuses inline styles and scripts it does not know;
+// the limit is served by the same server with the same policy, the hashes of
+// the file's one style and one script added (the site list the server reads
+// carries the policy), so the limit paints styled, in one round trip.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -55,10 +56,31 @@ export function snapshot() {
 
 const sha256 = (text) => crypto.createHash('sha256').update(text, 'utf8').digest('base64');
 
-// Writes limit.html and the service worker of its warm runs into `dir`.
+// `policy` with each of `hashes` ({'script-src': 'sha256-...'}) allowed: in
+// its directive, or in a new one made from default-src.
+export function policyWith(policy, hashes) {
+  const list = policy.split(';').map((d) => d.trim()).filter(Boolean);
+  const sources = (name) => {
+    const d = list.find((x) => x.split(/\s+/)[0] === name);
+    return d ? d.split(/\s+/).slice(1) : null;
+  };
+  for (const [name, hash] of Object.entries(hashes)) {
+    const own = sources(name);
+    const next = `${name} ${[...(own || sources('default-src') || ["'self'"]), `'${hash}'`].join(' ')}`;
+    const i = list.findIndex((x) => x.split(/\s+/)[0] === name);
+    if (i >= 0) list[i] = next;
+    else list.push(next);
+  }
+  return list.join('; ');
+}
+
+// Writes limit.html and the service worker of its warm runs into `dir`,
+// with the pictures it shows copied from `dist`, each file's brotli and gzip
+// twins, and the site list that `clinko serve` reads (the files it serves and
+// the policy it sends: `appPolicy` with the limit's hashes added).
 // `screens` are snapshots in order, each with the selector of the control
 // whose tap leads to the next; `css` is the app's style sheet.
-export function writeLimit(dir, screens, css) {
+export function writeLimit(dir, screens, css, {appPolicy, dist}) {
   const rules = screens[screens.length - 1].rules;
   const style = `${css}\n${rules.join('\n')}`;
   const controls = screens.slice(0, -1).map((s) => s.control);
@@ -72,15 +94,28 @@ export function writeLimit(dir, screens, css) {
     `<meta name="color-scheme" content="dark">\n<title>Clinko</title>\n<style>${style}</style>\n<script>${script}</script>\n` +
     `${templates}\n</head>\n<body>${screens[0].html}</body>\n</html>\n`;
   fs.writeFileSync(path.join(dir, 'limit.html'), html);
-  const pictures = [...new Set([...style.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]))];
+  const pictures = [...new Set([...style.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]))]
+    .filter((f) => !/^[a-z]+:/.test(f) && !f.includes('..') && fs.existsSync(path.join(dist, f)));
   const files = ['limit.html', ...pictures];
   fs.writeFileSync(path.join(dir, 'limit-sw.js'), `const FILES = ${JSON.stringify(files)};
 self.addEventListener('install', (e) => e.waitUntil(caches.open('limit').then((c) => c.addAll(FILES)).then(() => self.skipWaiting())));
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 self.addEventListener('fetch', (e) => e.respondWith(caches.match(e.request, {ignoreSearch: true}).then((r) => r || fetch(e.request))));
 `);
-  const policy = `default-src 'self'; script-src 'self' 'sha256-${sha256(script)}'; style-src 'self' 'sha256-${sha256(style)}'; ` +
-    `object-src 'none'; base-uri 'none'`;
+  const policy = policyWith(appPolicy, {'script-src': `sha256-${sha256(script)}`, 'style-src': `sha256-${sha256(style)}`});
+  const served = [...files, 'limit-sw.js'];
+  for (const f of served) {
+    const to = path.join(dir, f), from = path.join(dist, f);
+    if (!fs.existsSync(to)) {
+      if (!fs.existsSync(from)) continue;
+      fs.mkdirSync(path.dirname(to), {recursive: true});
+      fs.copyFileSync(from, to);
+    }
+    const body = fs.readFileSync(to);
+    fs.writeFileSync(to + '.br', zlib.brotliCompressSync(body));
+    fs.writeFileSync(to + '.gz', zlib.gzipSync(body, {level: 9}));
+  }
+  fs.writeFileSync(path.join(dir, '.clinko-files'), [`csp ${policy}`, ...served.map((f) => `file ${f}`)].join('\n') + '\n');
   return {bytes: Buffer.byteLength(html), gzip: zlib.gzipSync(html, {level: 9}).length, policy, files};
 }
 
@@ -88,8 +123,8 @@ const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; cha
   '.png': 'image/png', '.json': 'application/json; charset=utf-8', '.css': 'text/css; charset=utf-8'};
 const HASHED = /\.[0-9a-f]{8,}\.[a-z0-9]+$/;
 
-// Serves `dir` (the limit) and, for the pictures, `dist` (the app's build),
-// compressed as the app's server does it: brotli or gzip when the browser
+// Where `clinko serve` is not used: serves `dir` (the limit) and, for the
+// pictures, `dist` (the app's build), compressed as the app's server does it: brotli or gzip when the browser
 // takes it, a year's cache for hashed names and no-cache for the others.
 export async function serveLimit(dir, dist, policy) {
   const packed = new Map();

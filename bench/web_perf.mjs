@@ -6,9 +6,11 @@
 //   launch alert's OK painted) and the first card, tapping each control as
 //   soon as it shows; cold (a new browser context) and warm (a reload, both
 //   pages under a service worker of their own); on loopback at 1× CPU, on a
-//   phone at 4× with a slow 4G link, and on loopback at 6×. The link is a
-//   throttling proxy (bench/web_proxy.mjs), so the service worker's install
-//   shares it with the page, and it counts what a visit downloads.
+//   phone at 4× with a slow 4G link, and at 6× on loopback and on the slow
+//   link (where the deck is tapped before its content file is in). The link
+//   is a throttling proxy (bench/web_proxy.mjs), so the service worker's
+//   install shares it with the page, and it counts what a visit downloads.
+//   The limit is served by the same server as the app, with its policy.
 // - At rest on the roster, the deck page and a card: main-thread busy time
 //   and animation-frame callbacks a second.
 // - The engine's cost per frame, idle and with the bottle spinning; the tap
@@ -21,17 +23,24 @@
 //   make bench-web [BENCH_WEB_ARGS="..."]      (builds first)
 //   node bench/web_perf.mjs [options]
 //
+//   --quick           3 runs, 10 s at rest, one engine session a CPU rate:
+//                     a check that everything runs (some 4 minutes)
 //   --runs N          loads per kind (default 20); 0 measures the engine's
 //                     frames and the rest only
 //   --rest S          seconds at rest measured on each screen (default 60)
-//   --json FILE       every figure, and every run's, as JSON
+//   --json FILE       every figure, and every run's, as JSON (default
+//                     build/bench/web.json)
 //   --trace FILE      also records one throttled cold start to the first card
 //                     as a Chrome trace (the browser's performance panel opens
 //                     it), prints what its longest main-thread tasks spent
 //                     their time on, and profiles idle engine frames
 //   --dist DIR        another build of the site, e.g. one linked with
 //                     --profiling-funcs so that profiles name the C++ functions
+//   --clinko BIN      the `clinko` that serves it (default build/release/clinko,
+//                     else build/native/clinko)
 //   --server node     a plain node server instead of `clinko serve`
+//   --only LIST       some of the sections: loads, visit, rest, engine
+//   --keep-limit      keeps the limit page's folder and prints where it is
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -48,17 +57,25 @@ import {throttlingProxy} from './web_proxy.mjs';
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const DIST = path.join(ROOT, 'build/web/dist');
 
-const opts = {runs: 20, rest: 60, json: null, trace: null, dist: DIST, server: 'clinko'};
+const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
+const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
+  server: 'clinko', clinko: null};
+const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
+  '[--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
-  if (a === '--runs') opts.runs = Math.max(0, parseInt(process.argv[++i], 10) || 0);  // 0: the engine's frames only
+  if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
+  else if (a === '--runs') opts.runs = Math.max(0, parseInt(process.argv[++i], 10) || 0);  // 0: the engine's frames and the rest only
   else if (a === '--rest') opts.rest = Math.max(1, parseFloat(process.argv[++i]) || 60);
-  else if (a === '--json') opts.json = process.argv[++i];
+  else if (a === '--json') opts.json = path.resolve(process.argv[++i]);
   else if (a === '--trace') opts.trace = process.argv[++i];
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
+  else if (a === '--only') opts.only = new Set(process.argv[++i].split(',').filter((x) => SECTIONS.includes(x)));
+  else if (a === '--keep-limit') opts.keepLimit = true;
+  else if (a === '--clinko') opts.clinko = path.resolve(process.argv[++i]);
   else if (a === '--server' && ['clinko', 'node'].includes(process.argv[i + 1])) opts.server = process.argv[++i];
   else {
-    console.error('usage: node bench/web_perf.mjs [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] [--server clinko|node]');
+    console.error(USAGE);
     process.exit(2);
   }
 }
@@ -70,6 +87,8 @@ const CONDITIONS = [
   {name: 'loopback 1×', cpu: 1, network: null, kinds: ['cold', 'warm']},
   {name: '4×/Slow 4G', cpu: 4, network: SLOW_4G, kinds: ['cold', 'warm']},
   {name: '6× loopback', cpu: 6, network: null, kinds: ['cold']},
+  // Where the deck is tapped before its content file is in.
+  {name: '6×/Slow 4G', cpu: 6, network: SLOW_4G, kinds: ['cold']},
 ];
 const PHONE = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, locale: 'en-US'};
 const SEED = 7;  // the engine's random seed, so that every run deals the same cards
@@ -95,6 +114,25 @@ const GOALS = {
   initialMemory: 4 * 1024 * 1024,
 };
 
+// The game's texts for a deck still on its way ("shuffling…" and the like),
+// in every language, from the build's start file: not a card.
+let NOT_CARDS = [];
+function waitingTexts(dist) {
+  const out = [];
+  for (const f of fs.readdirSync(dist).filter((x) => /^start(\.[0-9a-f]+)?\.json$/.test(x))) {
+    try {
+      let t = JSON.parse(fs.readFileSync(path.join(dist, f), 'utf8')).translation;
+      if (typeof t === 'string') t = JSON.parse(t);
+      for (const lang of Object.values(t || {})) {
+        for (const [k, v] of Object.entries(lang || {})) if (/shuffl|wait|loading/i.test(k) && typeof v === 'string') out.push(v.trim());
+      }
+    } catch (e) {
+      console.error(`${f}: no translations read (${e.message})`);
+    }
+  }
+  return out;
+}
+
 // ---- serving ----
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
@@ -106,8 +144,9 @@ const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; cha
 // --server node asks for it (it sends neither compressed twins nor
 // anything but no-cache).
 async function serve(dir, probe) {
-  for (const bin of opts.server === 'clinko' ? ['build/release/clinko', 'build/native/clinko'] : []) {
-    const exe = path.join(ROOT, bin);
+  const bins = opts.clinko ? [opts.clinko] : ['build/release/clinko', 'build/native/clinko'].map((b) => path.join(ROOT, b));
+  for (const exe of opts.server === 'clinko' ? bins : []) {
+    const bin = path.relative(ROOT, exe).startsWith('..') ? exe : path.relative(ROOT, exe);
     if (!fs.existsSync(exe)) continue;
     const port = await freePort();
     const child = spawn(exe, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'ignore', 'ignore']});
@@ -137,10 +176,10 @@ async function serve(dir, probe) {
 // painted. For the app it also wraps the module's frame entry point and the
 // page's present() to time them, and keeps the size of the module's memory.
 // "Painted" is the task after the frame that drew the change.
-function probe({app}) {
+function probe({app, notCards = []}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
-    ownTask: 0, csp: [], raf: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
+    ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
   const mark = (what) => {
     if (!(what in P.at)) P.at[what] = performance.now();
   };
@@ -153,7 +192,7 @@ function probe({app}) {
         if (e.startTime <= own[1] && e.startTime + e.duration >= own[0]) P.ownTask = e.duration;
         else P.longtasks.push([e.startTime, e.duration]);
       }
-    }).observe({type: 'longtask'});
+    }).observe({type: 'longtask', buffered: true});
   } catch (e) {
     // no long task timing here
   }
@@ -204,16 +243,20 @@ function probe({app}) {
 
   let cardText = null;
   const look = () => {
-    if (P.ready === null && document.querySelector('[role="dialog"] button')) {
+    const ok = P.ready === null && document.querySelector('[role="dialog"] button');
+    if (ok && ok.getClientRects().length && getComputedStyle(ok).visibility !== 'hidden') {
       P.ready = performance.now();
       whenPainted((t) => {
         P.shown = t;
       });
     }
-    const c = find('CardText');
+    const c = find('CardText'), title = find('CardTitle');
     const text = c ? c.textContent : '';
     if (text === cardText) return;
-    if (P.card === null && P.tap !== null && text !== '') {
+    // A text that says the deck is on its way is not a card.
+    const waiting = notCards.includes(text.trim()) || (title && notCards.includes(title.textContent.trim()));
+    if (P.card === null && P.tap !== null && text !== '' && !waiting) {
+      P.cardText = text;
       P.card = performance.now();
       whenPainted((t) => {
         P.cardShown = t;
@@ -253,29 +296,37 @@ function probe({app}) {
       if (P.heapInitial === null) P.heapInitial = v.length;
       P.heap = v.length;
     }});
-    const started = m.bridge.started;
-    m.bridge.started = () => {
-      mark('main');
-      return started();
-    };
-    const present = m.bridge.present;
+    // Only what the page has is wrapped: a build without it still runs, and
+    // the figures that needed it are missing.
+    const bridge = m.bridge || {};
+    const started = bridge.started;
+    if (typeof started === 'function') {
+      bridge.started = (...a) => {
+        mark('main');
+        return started(...a);
+      };
+    }
+    const present = bridge.present;
     let presentMs = 0;
-    m.bridge.present = (ops) => {
-      const t0 = performance.now();
-      try {
-        return present(ops);
-      } finally {
-        presentMs += performance.now() - t0;
-      }
-    };
+    if (typeof present === 'function') {
+      bridge.present = (...a) => {
+        const t0 = performance.now();
+        try {
+          return present(...a);
+        } finally {
+          presentMs += performance.now() - t0;
+        }
+      };
+    }
     let raw, bottleTurn = '';
-    const frame = (seconds) => {
+    const frame = (...a) => {
       presentMs = 0;
       const t0 = performance.now();
       try {
-        return raw(seconds);
+        return raw(...a);
       } finally {
         const t1 = performance.now();
+        P.frameCalls++;
         mark('frame');
         if (P.record) {
           const b = find('Bottle');
@@ -428,7 +479,15 @@ async function measureLoad(d, {load, proxy}) {
   return d.run(() => {
     const P = window.__perf;
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    // The deck's content file, whatever the build names it.
+    const content = entries.filter((e) => /\/Json_[A-Z]+[^/]*\.json$/.test(e.name));
+    const contentIn = content.length ? Math.min(...content.map((e) => e.responseEnd)) : null;
     return {
+      // The deck tapped before its content file was in (a file no request of
+      // the page's brought, the service worker's cache say, counts as in).
+      tapBeforeContent: P.tap !== null && contentIn !== null && P.tap < contentIn,
+      contentFetches: content.length,
+      cardText: P.cardText || '',
       ready: P.shown,
       card: P.cardShown,
       tapToCard: P.cardShown - P.tap,
@@ -444,7 +503,7 @@ async function measureLoad(d, {load, proxy}) {
         wasm: Math.max(0, ...entries.filter((e) => /\.wasm$/.test(e.name)).map((e) => e.responseEnd)),
         // The start file, which main waits for; the content file comes on its own.
         data: Math.max(0, ...entries.filter((e) => /\/start\.[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
-        content: Math.max(0, ...entries.filter((e) => /\/data\/Json_[A-Z]+\.json$/.test(e.name)).map((e) => e.responseEnd))},
+        content: contentIn === null ? NaN : contentIn},
     };
   }).then((r) => ({...r, bytes}));
 }
@@ -454,7 +513,7 @@ const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 async function openContext(browser, app, {isolated = false, workers = !isolated} = {}) {
   const context = await browser.newContext({...PHONE, serviceWorkers: workers ? 'allow' : 'block'});
   if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
-  await context.addInitScript(probe, {app});
+  await context.addInitScript(probe, {app, notCards: NOT_CARDS});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
   // of 100 µs: the page's response gets the two headers that isolate it.
   if (isolated) {
@@ -492,8 +551,19 @@ async function warmPage(browser, cond, target) {
   const proxy = cond.proxies[target];
   await measureLoad(d, {proxy, load: () => d.page.goto(cond.urls[target], LOAD)});
   if (target === 'limit') await d.run(() => navigator.serviceWorker.register('limit-sw.js').then(() => true));
-  await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 120000);
+  await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 60000);
+  // The worker's own requests (its install's), as its clock saw them: on a
+  // throttled link each takes a round trip at least.
+  let swFetches = null;
+  try {
+    const sw = context.serviceWorkers()[0];
+    const list = sw ? await sw.evaluate(() => performance.getEntriesByType('resource').map((e) => [e.name, e.duration])) : [];
+    swFetches = {n: list.length, duration: stats(list.map((x) => x[1]))};
+  } catch (e) {
+    swFetches = {n: 0, error: e.message};
+  }
   return {
+    swFetches,
     run: async () => {
       // A reload resumes the tab's game; a warm start measures the first screen, so the tab's record goes first.
       await d.page.evaluate(() => sessionStorage.clear());
@@ -509,7 +579,7 @@ async function warmPage(browser, cond, target) {
 
 // Takes the app's screens on the way to its first card, at full speed, and
 // writes the limit page of them into `dir`.
-async function makeLimit(browser, appUrl, dir, css) {
+async function makeLimit(browser, appUrl, dir, {appPolicy, dist}) {
   const context = await openContext(browser, true, {workers: false});
   try {
     const d = await newPage(context, {cpu: 1});
@@ -530,7 +600,15 @@ async function makeLimit(browser, appUrl, dir, css) {
     await d.until(() => window.__perf.cardShown !== null, null, 'the first card');
     await settle();
     screens.push({...(await d.run(snapshot)), control: null});
-    return {...writeLimit(dir, screens, css), screens: screens.map((s) => s.control)};
+    // The style the app's page has, from a file or inline.
+    const css = await d.run(() => [...document.styleSheets].map((sheet) => {
+      try {
+        return [...sheet.cssRules].map((r) => r.cssText).join('\n');
+      } catch (e) {
+        return '';
+      }
+    }).join('\n'));
+    return {...writeLimit(dir, screens, css, {appPolicy, dist}), screens: screens.map((s) => s.control)};
   } finally {
     await context.close();
   }
@@ -551,7 +629,7 @@ async function atRest(browser, urls, seconds) {
       const metric = async () => {
         const {metrics} = await d.cdp.send('Performance.getMetrics');
         const get = (n) => metrics.find((m) => m.name === n).value;
-        const page = await d.run(() => [window.__perf.raf, window.clinkoBridge && window.clinkoBridge.view ? window.clinkoBridge.view().frames : NaN]);
+        const page = await d.run(() => [window.__perf.raf, window.__perf.frameCalls]);
         return {task: get('TaskDuration'), raf: page[0], frames: page[1]};
       };
       const m0 = await metric(), t0 = Date.now();
@@ -641,21 +719,21 @@ async function engineCost(browser, urls, cpu) {
 
     const idleDom = await d.run(() => new Promise((resolve) => {
       let mutations = 0;
-      const frames0 = window.clinkoBridge.view().frames;
+      const frames0 = window.__perf.frameCalls;
       const mo = new MutationObserver((list) => {
         mutations += list.length;
       });
       mo.observe(document, {subtree: true, childList: true, attributes: true, characterData: true});
       setTimeout(() => {
         mo.disconnect();
-        resolve({mutations, frames: window.clinkoBridge.view().frames - frames0});
+        resolve({mutations, frames: window.__perf.frameCalls - frames0});
       }, 2000);
     }));
 
     const metric = async () => {
       const {metrics} = await d.cdp.send('Performance.getMetrics');
       const get = (n) => metrics.find((m) => m.name === n).value;
-      return {task: get('TaskDuration'), script: get('ScriptDuration'), frames: await d.run(() => window.clinkoBridge.view().frames)};
+      return {task: get('TaskDuration'), script: get('ScriptDuration'), frames: await d.run(() => window.__perf.frameCalls)};
     };
     const m0 = await metric(), t0 = Date.now();
     await d.page.waitForTimeout(5000);
@@ -669,7 +747,12 @@ async function engineCost(browser, urls, cpu) {
       return window.__perf.frames;
     }, on);
     await record(true);
-    await d.until(() => window.__perf.frames.length >= 300, null, '300 frames');
+    // Up to 300, or what 10 s bring: a page asleep at rest runs none.
+    await d.run(() => new Promise((resolve) => {
+      const end = performance.now() + 10000;
+      const poll = () => (window.__perf.frames.length >= 300 || performance.now() > end ? resolve() : setTimeout(poll, 50));
+      poll();
+    }));
     const idle = await record(false);
 
     // The game: card after card until the bottle has spun over 300 frames.
@@ -680,6 +763,8 @@ async function engineCost(browser, urls, cpu) {
         window.__perf.tapping = n;
       }, name);
       for (let i = 0; i < 8; i++) {
+        // The game ignores a tap on a card shown less than 0.35 s ago.
+        await d.page.waitForTimeout(400);
         await d.tapObject(name);
         try {
           return await d.until(fn, arg, what, 2000);
@@ -687,7 +772,7 @@ async function engineCost(browser, urls, cpu) {
           if (!/^Error: waited/.test(e.message)) throw e;
         }
       }
-      throw new Error(`no ${what} after 8 taps on ${name}`);
+      throw new Error(`no ${what} after 8 taps on ${name}; the game shows ${(await look()).sig}`);
     };
     const changed = `(sig) => (${gameState})().sig !== sig`;
     await tapUntil('Category1Button', `() => (${gameState})().title !== ''`, null, 'first card');
@@ -696,9 +781,15 @@ async function engineCost(browser, urls, cpu) {
     });
     let s = await look(), spins = 0;
     const spin = [], sleeps = [];
-    for (let step = 0; spin.length < 300; step++) {
+    // Until the bottle has spun over 300 frames and 20 taps brought a next
+    // card, within 3 minutes.
+    const deadline = Date.now() + 180000;
+    const enough = async () => spin.length >= 300 && (await d.run(() => window.__perf.nextCard.filter((e) => e.on === 'TapArea').length)) >= 20;
+    for (let step = 0; !(await enough()) && Date.now() < deadline; step++) {
       if (step > 600) throw new Error('the bottle did not spin over 300 frames in 600 cards');
-      if (s.bottle) {
+      // A panel over the card (the next reader, the end, the rating) takes
+      // the tap first.
+      if (s.bottle && !s.end && !s.rate && !s.next) {
         await record(true);
         await tapUntil('TapArea', `(turn) => (${gameState})().turn !== turn`, s.turn, 'turn of the bottle');
         // At rest once it has not moved for 700 ms.
@@ -870,9 +961,9 @@ async function main() {
   const began = Date.now();
   const dist = opts.dist;
   const top = fs.existsSync(dist) ? fs.readdirSync(dist) : [];
-  const css = top.find((f) => /^style(\.[0-9a-f]+)?\.css$/.test(f));
-  if (!top.some((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f)) || !css) throw new Error(`no web build in ${dist}: run make web`);
+  if (!top.some((f) => /^clinko(\.[0-9a-f]+)?\.wasm$/.test(f))) throw new Error(`no web build in ${dist}: run make web`);
   const limitDir = fs.mkdtempSync(path.join(os.tmpdir(), 'clinko-limit-'));
+  NOT_CARDS = waitingTexts(dist);
   const appServer = await serve(dist, 'index.html');
   const browser = await launchBrowser();
   const log = (...a) => console.error(...a);
@@ -881,14 +972,17 @@ async function main() {
     cpu: os.cpus()[0].model, server: appServer.kind,
     dist: dist.startsWith(ROOT + path.sep) ? path.relative(ROOT, dist) : dist,
     precompressed: fs.readdirSync(dist, {recursive: true}).filter((f) => /\.(br|gz)$/.test(f)).length,
-    serviceWorker: top.includes('sw.js'), runs: opts.runs, restSeconds: opts.rest, wasmBrotli: wasmBrotli(dist), loads: {}, engine: []};
+    serviceWorker: top.includes('sw.js'), runs: opts.runs, restSeconds: opts.rest, wasmBrotli: wasmBrotli(dist), loads: {}, engine: [], errors: []};
   try {
     // Every condition has its own link to each server, so that its bytes and
     // its bandwidth are its own.
     const direct = `http://127.0.0.1:${appServer.port}/index.html`;
-    result.limit = await makeLimit(browser, direct, limitDir, fs.readFileSync(path.join(dist, css), 'utf8'));
-    log(`the limit: ${result.limit.screens.length} screens, ${result.limit.bytes} bytes (${result.limit.gzip} gzip)`);
-    const limitServer = await serveLimit(limitDir, dist, result.limit.policy);
+    // The app's policy, as its server sends it, is the limit's too.
+    const appPolicy = (await fetch(direct)).headers.get('content-security-policy') || "default-src 'self'; object-src 'none'; base-uri 'none'";
+    result.limit = await makeLimit(browser, direct, limitDir, {appPolicy, dist});
+    const limitServer = opts.server === 'clinko' ? await serve(limitDir, 'limit.html') : await serveLimit(limitDir, dist, result.limit.policy);
+    result.limit.server = limitServer.kind || 'node server';
+    log(`the limit: ${result.limit.screens.length} screens, ${result.limit.bytes} bytes (${result.limit.gzip} gzip), served by ${result.limit.server}`);
     closers.push(limitServer);
     for (const cond of CONDITIONS) {
       cond.proxies = {app: await throttlingProxy(appServer.port, cond.network), limit: await throttlingProxy(limitServer.port, cond.network)};
@@ -897,12 +991,35 @@ async function main() {
     }
     const loopback = CONDITIONS[0];
 
+    // A section that fails is reported, and the others still run.
+    const section = async (name, fn) => {
+      if (!opts.only.has(name)) return;
+      try {
+        await fn();
+      } catch (e) {
+        log(`${name} failed: ${e.stack || e}`);
+        result.errors.push(`${name}: ${e.message || e}`);
+      }
+    };
     for (const cond of opts.runs ? CONDITIONS : []) {
-      for (const kind of cond.kinds) {
-        const rows = {app: [], limit: []};
+      for (const kind of cond.kinds) await section('loads', async () => {
+        const rows = {app: [], limit: []}, retried = [];
         const warm = kind === 'warm' ? {app: await warmPage(browser, cond, 'app'), limit: await warmPage(browser, cond, 'limit')} : null;
+        // A run that fails (a timeout on a loaded machine) is run again, twice
+        // at most, and the retry is reported.
+        const once = async (target) => {
+          for (let k = 0; ; k++) {
+            try {
+              return warm ? await warm[target].run() : await coldRun(browser, cond, target);
+            } catch (e) {
+              if (k >= 2) throw e;
+              retried.push(`${target}: ${e.message.split('\n')[0]}`);
+              log(`${cond.name} ${kind}, ${target}: run again after ${e.message.split('\n')[0]}`);
+            }
+          }
+        };
         for (let i = 0; i < opts.runs; i++) {
-          for (const target of ['app', 'limit']) rows[target].push(warm ? await warm[target].run() : await coldRun(browser, cond, target));
+          for (const target of ['app', 'limit']) rows[target].push(await once(target));
           const a = rows.app[i], l = rows.limit[i];
           log(`${cond.name} ${kind} ${i + 1}/${opts.runs}: app ${f1(a.ready)} ms, card ${f1(a.card)} ms (tap to card ${f1(a.tapToCard)}), ` +
             `longest task ${f1(a.longest)} ms; limit ${f1(l.ready)} ms, card ${f1(l.card)} ms`);
@@ -914,32 +1031,42 @@ async function main() {
           ready: stats(app.map((r) => r.ready)), card: stats(app.map((r) => r.card)), tapToCard: stats(app.map((r) => r.tapToCard)),
           longest: stats(app.map((r) => r.longest)), runsOver50: app.filter((r) => r.longest > 50).length,
           retappedDeck: app.filter((r) => r.deckTaps > 1).length,
+          tapBeforeContent: app.filter((r) => r.tapBeforeContent).length,
+          contentFetches: Math.max(0, ...app.map((r) => r.contentFetches)),
+          swFetches: warm ? warm.app.swFetches : null,
           bytes: stats(app.map((r) => r.bytes)), heapInitial: stats(app.map((r) => r.heapInitial)), heap: stats(app.map((r) => r.heap)),
           limitReady: stats(lim.map((r) => r.ready)), limitCard: stats(lim.map((r) => r.card)), limitBytes: stats(lim.map((r) => r.bytes)),
           limitLongest: stats(lim.map((r) => r.longest)), ownTask: stats([...app, ...lim].map((r) => r.ownTask)),
           steps: Object.fromEntries(STEPS.map(([k]) => [k, stats(app.map((r) => r.steps[k]))])),
+          retried,
           runs: {app, limit: lim},  // every run's figures, for --json
         };
-      }
+      });
     }
-    log('a first visit\'s bytes...');
-    // As the browser asks, and in gzip, as the goal counts it.
-    const gzip = await throttlingProxy(appServer.port, null, {acceptEncoding: 'gzip'});
-    closers.push(gzip);
-    result.visit = await firstVisit(browser, {urls: {app: `http://127.0.0.1:${gzip.port}/index.html`}}, gzip);
-    result.visitAsAsked = await firstVisit(browser, loopback, loopback.proxies.app);
-    log(`at rest, ${opts.rest} s a screen...`);
-    result.rest = await atRest(browser, loopback.urls, opts.rest);
+    await section('visit', async () => {
+      log('a first visit\'s bytes...');
+      // As the browser asks, and in gzip, as the goal counts it.
+      const gzip = await throttlingProxy(appServer.port, null, {acceptEncoding: 'gzip'});
+      closers.push(gzip);
+      result.visit = await firstVisit(browser, {urls: {app: `http://127.0.0.1:${gzip.port}/index.html`}}, gzip);
+      result.visitAsAsked = await firstVisit(browser, loopback, loopback.proxies.app);
+    });
+    await section('rest', async () => {
+      log(`at rest, ${opts.rest} s a screen...`);
+      result.rest = await atRest(browser, loopback.urls, opts.rest);
+    });
     // Three sessions at full speed, where the target applies: one page's
     // median moves by some 10% from one session to the next.
-    for (const [cpu, sessions] of [[1, 3], [4, 1]]) {
-      const list = [];
-      for (let i = 0; i < sessions; i++) {
-        log(`engine frames, ${cpu}x CPU, session ${i + 1}/${sessions}...`);
-        list.push(await engineCost(browser, loopback.urls, cpu));
+    await section('engine', async () => {
+      for (const [cpu, sessions] of [[1, opts.sessions], [4, 1]]) {
+        const list = [];
+        for (let i = 0; i < sessions; i++) {
+          log(`engine frames, ${cpu}x CPU, session ${i + 1}/${sessions}...`);
+          list.push(await engineCost(browser, loopback.urls, cpu));
+        }
+        result.engine.push(mergeSessions(list));
       }
-      result.engine.push(mergeSessions(list));
-    }
+    });
     if (opts.trace) {
       log(`tracing a throttled cold start into ${opts.trace}...`);
       result.trace = await traceStart(browser, CONDITIONS[1], opts.trace);
@@ -949,10 +1076,15 @@ async function main() {
     await browser.close();
     for (const c of closers) await c.close();
     await appServer.close();
-    fs.rmSync(limitDir, {recursive: true, force: true});
+    if (opts.keepLimit) log(`the limit page is kept in ${limitDir}`);
+    else fs.rmSync(limitDir, {recursive: true, force: true});
   }
   result.minutes = (Date.now() - began) / 60000;
-  if (opts.json) fs.writeFileSync(opts.json, JSON.stringify(result, null, 2) + '\n');
+  result.goals = goals(result);
+  if (opts.json) {
+    fs.mkdirSync(path.dirname(opts.json), {recursive: true});
+    fs.writeFileSync(opts.json, JSON.stringify(result, null, 2) + '\n');
+  }
   report(result);
 }
 
@@ -963,23 +1095,34 @@ function report(r) {
   out.push(`Chromium ${r.chromium}, ${r.nproc} CPUs (${r.cpu}); ${r.dist} served by ${r.server} ` +
     `(${r.precompressed} precompressed files, ${r.serviceWorker ? 'a' : 'no'} service worker); ${r.runs} runs each; ` +
     `${r.minutes.toFixed(1)} minutes in all.`);
-  out.push(`The limit: one file of ${r.limit.screens.length} screens, ${kib(r.limit.gzip)} gzip.`);
+  out.push(`The limit: one file of ${r.limit.screens.length} screens, ${kib(r.limit.gzip)} gzip, served by ${r.limit.server} ` +
+    `with the app's policy and the hashes of its style and script.`);
   out.push('');
   const loads = Object.entries(r.loads);
   if (loads.length) {
     out.push('Times in ms from navigation start: median (p10–p90); the limit measured in the same runs, alternated.');
     out.push('');
     out.push('| Load | First usable paint | Limit | Ratio | First card | Limit | Ratio | Tap on the deck to its card | ' +
-      'Longest task (max); the limit\'s max | Runs with a task > 50 ms | Bytes to the card |');
-    out.push('|---|---|---|---|---|---|---|---|---|---|---|');
+      'Deck tapped before its content | Longest task (max); the limit\'s max | Runs with a task > 50 ms | On the link to the card (page and worker) |');
+    out.push('|---|---|---|---|---|---|---|---|---|---|---|---|');
     for (const [name, l] of loads) {
       out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.limitReady)} | ${ratio(l.ready, l.limitReady).toFixed(2)}× | ` +
         `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
-        `${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
+        `${l.tapBeforeContent} of ${l.ready.n} | ${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ` +
+        `${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
+    }
+    out.push('');
+    for (const [name, l] of loads) {
+      if (l.retried.length) out.push(`${name}: ${l.retried.length} runs failed and were run again (${[...new Set(l.retried)].join('; ')}).`);
+      if (l.contentFetches > 1) out.push(`${name}: the content file was fetched ${l.contentFetches} times in a run.`);
+      if (l.swFetches && l.throttled) {
+        const w = l.swFetches;
+        out.push(`${name}: the service worker's own ${w.n} requests took ${w.n ? `${f1(w.duration.min)}–${f1(w.duration.max)} ms ` +
+          `(median ${f1(w.duration.median)})` : 'nothing to see'}${w.error ? ` (${w.error})` : ''}: on the throttled link, as the page's are.`);
+      }
     }
     const own = loads.filter(([, l]) => l.ownTask.max > 50);
     if (own.length) {
-      out.push('');
       out.push(`Left out of the long tasks: the task that runs the bench's own script in the page, ` +
         `${own.map(([name, l]) => `up to ${f1(l.ownTask.max)} ms in ${name}`).join(', ')}.`);
     }
@@ -991,70 +1134,47 @@ function report(r) {
     for (const [name, l] of loads) out.push(`| ${name} | ${STEPS.map(([k]) => f1(l.steps[k].median)).join(' | ')} |`);
     out.push('');
   }
-  for (const v of [r.visit, r.visitAsAsked]) {
+  for (const v of [r.visit, r.visitAsAsked].filter(Boolean)) {
     out.push(`A first visit, loopback, taking ${v.encoding}: ${kib(v.card)} up to the first card with no service worker, ` +
       `${kib(v.all)} in all with the service worker's install (bytes on the wire, headers included).`);
   }
-  out.push('');
-  out.push(`At rest, 1× CPU, over ${r.restSeconds} s a screen:`);
-  out.push('');
-  out.push('| Screen | Main thread busy (ms/s) | Animation-frame callbacks/s | Engine frames/s |');
-  out.push('|---|---|---|---|');
-  for (const s of r.rest) out.push(`| ${s.screen} | ${(s.busy * 1000).toFixed(2)} (${pct(s.busy, 2)}) | ${s.callbacks.toFixed(1)} | ${f1(s.frames)} |`);
-  out.push('');
-  out.push('| Engine frame (ms) | CPU | Frames | Median | Mean | p90 | Session medians | of which present() median |');
-  out.push('|---|---|---|---|---|---|---|---|');
-  for (const e of r.engine) {
-    for (const [name, s] of [['idle, categories', e.idle], [`bottle spinning (${e.spin.spins} spins)`, e.spin]]) {
-      out.push(`| ${name} | ${e.cpu}× | ${s.frames} | ${f3(s.total.median)} | ${f3(s.total.mean)} | ${f3(s.total.p90)} | ` +
-        `${s.sessionMedians.map(f3).join(', ')} | ${f3(s.present.median)} |`);
+  if (r.rest) {
+    out.push('');
+    out.push(`At rest, 1× CPU, over ${r.restSeconds} s a screen:`);
+    out.push('');
+    out.push('| Screen | Main thread busy (ms/s) | Animation-frame callbacks/s | Engine frames/s |');
+    out.push('|---|---|---|---|');
+    for (const s of r.rest) out.push(`| ${s.screen} | ${(s.busy * 1000).toFixed(2)} (${pct(s.busy, 2)}) | ${s.callbacks.toFixed(1)} | ${f1(s.frames)} |`);
+  }
+  if (r.engine.length) {
+    out.push('');
+    out.push('| Engine frame (ms) | CPU | Frames | Median | Mean | p90 | Session medians | of which present() median |');
+    out.push('|---|---|---|---|---|---|---|---|');
+    for (const e of r.engine) {
+      for (const [name, s] of [['idle, categories', e.idle], [`bottle spinning (${e.spin.spins} spins)`, e.spin]]) {
+        out.push(`| ${name} | ${e.cpu}× | ${s.frames} | ${f3(s.total.median)} | ${f3(s.total.mean)} | ${f3(s.total.p90)} | ` +
+          `${s.sessionMedians.map(f3).join(', ')} | ${f3(s.present.median)} |`);
+      }
     }
+    out.push('');
+    for (const e of r.engine) {
+      out.push(`${e.cpu}× CPU: tap on a card to the next card painted ${spread(e.nextCard)} ms (${e.nextCard.n} taps); ` +
+        `last frame callback after the bottle stopped: ${sleepsText(e.sleeps)}.`);
+      out.push(`Idle, ${e.cpu}× CPU: ${e.idleDom.mutations} DOM mutations over ${e.idleDom.seconds} s (${e.idleDom.frames} engine frames); ` +
+        `main thread busy ${pct(e.idleCpu.busy)} (script ${pct(e.idleCpu.script)}), ${e.idleCpu.fps.toFixed(1)} engine frames/s.`);
+    }
+    out.push(`WebAssembly memory: ${mib(heapOf(r, 'heapInitial'))} when instantiated, ${mib(heapOf(r, 'heap'))} after the bottle's spins.`);
   }
+  out.push(`wasm ${kib(r.wasmBrotli)} brotli.`);
   out.push('');
-  for (const e of r.engine) {
-    out.push(`${e.cpu}× CPU: tap on a card to the next card painted ${spread(e.nextCard)} ms (${e.nextCard.n} taps); ` +
-      `last frame callback after the bottle stopped: ${e.sleeps.map((x) => (x === null ? 'never' : `${f1(x)} ms`)).join(', ')}.`);
-    out.push(`Idle, ${e.cpu}× CPU: ${e.idleDom.mutations} DOM mutations over ${e.idleDom.seconds} s (${e.idleDom.frames} engine frames); ` +
-      `main thread busy ${pct(e.idleCpu.busy)} (script ${pct(e.idleCpu.script)}), ${e.idleCpu.fps.toFixed(1)} engine frames/s.`);
-  }
-  const heapInitial = Math.max(...r.engine.map((e) => e.heapInitial));
-  const heapAfter = Math.max(...r.engine.map((e) => e.heap));
-  out.push(`WebAssembly memory: ${mib(heapInitial)} when instantiated, ${mib(heapAfter)} after the bottle's spins; ` +
-    `wasm ${kib(r.wasmBrotli)} brotli.`);
+  out.push('The goals:');
   out.push('');
-
-  const engine1 = r.engine.find((e) => e.cpu === 1);
-  const checks = [];
-  const load = (cpu, throttled, kind) => loads.map(([, l]) => l).find((l) => l.cpu === cpu && l.throttled === throttled && l.kind === kind);
-  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold'), cold6 = load(6, false, 'cold');
-  if (cold1 && cold4 && cold6) {
-    const x = (l, a, b) => `${ratio(l[a], l[b]).toFixed(2)}×`;
-    checks.push([`first usable paint ≤ ${GOALS.readyThrottled}× the limit at 4×/Slow 4G cold: ${x(cold4, 'ready', 'limitReady')}`,
-      ratio(cold4.ready, cold4.limitReady) <= GOALS.readyThrottled],
-    [`first usable paint ≤ ${GOALS.readyLoopback}× the limit on loopback cold: ${x(cold1, 'ready', 'limitReady')}`,
-      ratio(cold1.ready, cold1.limitReady) <= GOALS.readyLoopback],
-    [`first card ≤ ${GOALS.cardThrottled}× the limit at 4×/Slow 4G cold: ${x(cold4, 'card', 'limitCard')}`,
-      ratio(cold4.card, cold4.limitCard) <= GOALS.cardThrottled],
-    [`no task over ${GOALS.longTask} ms in ${cold6.longest.n} cold runs at 6×, the deck tapped as early as possible: ` +
-      `${cold6.runsOver50} runs over, longest ${f1(cold6.longest.max)} ms`, cold6.runsOver50 === 0]);
+  for (const g of goals(r)) out.push(`- ${g.met === null ? 'not measured' : g.met ? 'met' : 'NOT MET'}: ${g.what}`);
+  if (r.errors.length) {
+    out.push('');
+    out.push('Sections that failed (their figures are missing):');
+    for (const e of r.errors) out.push(`- ${e}`);
   }
-  checks.push([`a first visit ≤ ${kib(GOALS.visitBytes)} in all (gzip): ${kib(r.visit.all)}`, r.visit.all <= GOALS.visitBytes],
-    [`the first card's share ≤ ${kib(GOALS.cardBytes)}: ${kib(r.visit.card)}`, r.visit.card <= GOALS.cardBytes]);
-  for (const s of r.rest) {
-    checks.push([`at rest on ${s.screen}: 0 animation-frame callbacks and ≤ ${pct(GOALS.restBusy, 1)} main thread: ` +
-      `${s.callbacks.toFixed(1)}/s, ${pct(s.busy, 2)}`, s.callbacks <= GOALS.restCallbacks && s.busy <= GOALS.restBusy]);
-  }
-  const sleeps = engine1.sleeps;
-  checks.push([`back to rest within ${GOALS.sleepAfterSpin} ms after the bottle stops: ` +
-      `${sleeps.map((x) => (x === null ? 'never' : `${f1(x)} ms`)).join(', ') || 'no spin'}`,
-  sleeps.length > 0 && sleeps.every((x) => x !== null && x <= GOALS.sleepAfterSpin)],
-  [`tap to next card painted ≤ ${GOALS.nextCard} ms median at 1×: ${f1(engine1.nextCard.median)} ms`, engine1.nextCard.median <= GOALS.nextCard],
-  [`wasm ≤ ${kib(GOALS.wasmBrotli)} brotli: ${kib(r.wasmBrotli)}`, r.wasmBrotli <= GOALS.wasmBrotli],
-  ['engine < 0.5 ms per frame, idle (median, 1×)', engine1.idle.total.median < GOALS.engineFrame],
-  ['engine < 0.5 ms per frame, bottle spinning (median, 1×)', engine1.spin.total.median < GOALS.engineFrame],
-  ['no DOM change on an idle frame', r.engine.every((e) => e.idleDom.mutations === GOALS.idleMutations)],
-  ['initial wasm memory ≤ 4 MiB', heapInitial <= GOALS.initialMemory]);
-  for (const [what, ok] of checks) out.push(`- ${ok ? 'met' : 'NOT MET'}: ${what}`);
   if (r.trace) {
     const fns = (list) => list.map((x) => `${x.fn} ${pct(x.share)}`).join(', ');
     out.push('');
@@ -1064,11 +1184,73 @@ function report(r) {
       out.push(`  self: ${fns(t.self)}`);
       out.push(`  on the stack: ${fns(t.total)}`);
     }
-    out.push(`Idle engine frames, ${r.trace.idle.samples} samples inside the frame entry point:`);
-    out.push(`  self: ${fns(r.trace.idle.self)}`);
-    out.push(`  on the stack: ${fns(r.trace.idle.total)}`);
+    if (r.trace.idle) {
+      out.push(`Idle engine frames, ${r.trace.idle.samples} samples inside the frame entry point:`);
+      out.push(`  self: ${fns(r.trace.idle.self)}`);
+      out.push(`  on the stack: ${fns(r.trace.idle.total)}`);
+    }
   }
   console.log(out.join('\n'));
+}
+
+const sleepsText = (sleeps) => sleeps.map((x) => (x === null ? 'never' : `${f1(x)} ms`)).join(', ') || 'no spin';
+const heapOf = (r, k) => Math.max(...r.engine.map((e) => e[k]));
+
+// Each goal with its figure and whether it is met (null: not measured in
+// this run).
+function goals(r) {
+  const list = [];
+  const add = (what, met) => list.push({what, met});
+  const loads = Object.values(r.loads);
+  const load = (cpu, throttled, kind) => loads.find((l) => l.cpu === cpu && l.throttled === throttled && l.kind === kind);
+  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold');
+  const cold6 = [[load(6, false, 'cold'), 'on loopback'], [load(6, true, 'cold'), 'at Slow 4G']].filter(([l]) => l);
+  const vs = (l, a, b, limit, what) => {
+    if (!l) return add(`${what} ≤ ${limit}× the limit: not measured`, null);
+    const x = ratio(l[a], l[b]);
+    add(`${what} ≤ ${limit}× the limit: ${x.toFixed(2)}× (${f1(l[a].median)} against ${f1(l[b].median)} ms)`, x <= limit);
+  };
+  vs(cold4, 'ready', 'limitReady', GOALS.readyThrottled, 'first usable paint at 4×/Slow 4G cold');
+  vs(cold1, 'ready', 'limitReady', GOALS.readyLoopback, 'first usable paint on loopback cold');
+  vs(cold4, 'card', 'limitCard', GOALS.cardThrottled, 'first card at 4×/Slow 4G cold');
+  if (r.visit) {
+    add(`a first visit ≤ ${kib(GOALS.visitBytes)} in all (gzip): ${kib(r.visit.all)}`, r.visit.all <= GOALS.visitBytes);
+    add(`the first card's share ≤ ${kib(GOALS.cardBytes)}: ${kib(r.visit.card)}`, r.visit.card <= GOALS.cardBytes);
+  } else {
+    add('a first visit\'s bytes: not measured', null);
+  }
+  for (const s of r.rest || []) {
+    add(`at rest on ${s.screen}: 0 animation-frame callbacks and ≤ ${pct(GOALS.restBusy, 1)} main thread over ${f1(s.seconds)} s: ` +
+      `${s.callbacks.toFixed(2)}/s, ${pct(s.busy, 3)}`, s.callbacks <= GOALS.restCallbacks && s.busy <= GOALS.restBusy);
+  }
+  if (!r.rest) add('at rest: not measured', null);
+  const engine1 = r.engine.find((e) => e.cpu === 1);
+  if (engine1) {
+    const sleeps = engine1.sleeps;
+    add(`back to rest within ${GOALS.sleepAfterSpin} ms after the bottle stops: ${sleepsText(sleeps)}`,
+      sleeps.length ? sleeps.every((x) => x !== null && x <= GOALS.sleepAfterSpin) : null);
+    add(`tap to next card painted ≤ ${GOALS.nextCard} ms median at 1×: ${f1(engine1.nextCard.median)} ms (${engine1.nextCard.n} taps)`,
+      engine1.nextCard.n ? engine1.nextCard.median <= GOALS.nextCard : null);
+  } else {
+    add('after the bottle, and tap to next card: not measured', null);
+  }
+  for (const [l, where] of cold6) {
+    add(`no task over ${GOALS.longTask} ms in ${l.longest.n} cold runs at 6× ${where}, the deck tapped as early as possible ` +
+      `(before its content in ${l.tapBeforeContent}): ${l.runsOver50} runs over, longest ${f1(l.longest.max)} ms`, l.runsOver50 === 0);
+  }
+  if (!cold6.length) {
+    add('no task over 50 ms at 6×: not measured', null);
+  }
+  add(`wasm ≤ ${kib(GOALS.wasmBrotli)} brotli: ${kib(r.wasmBrotli)}`, r.wasmBrotli <= GOALS.wasmBrotli);
+  if (engine1) {
+    add(`engine < 0.5 ms per frame, idle (median, 1×): ${engine1.idle.frames ? `${f3(engine1.idle.total.median)} ms` : 'no frame at rest'}`,
+      engine1.idle.frames ? engine1.idle.total.median < GOALS.engineFrame : true);
+    add(`engine < 0.5 ms per frame, bottle spinning (median, 1×): ${f3(engine1.spin.total.median)} ms`,
+      engine1.spin.frames ? engine1.spin.total.median < GOALS.engineFrame : null);
+    add('no DOM change on an idle frame', r.engine.every((e) => e.idleDom.mutations === GOALS.idleMutations));
+    add(`initial wasm memory ≤ 4 MiB: ${mib(heapOf(r, 'heapInitial'))}`, heapOf(r, 'heapInitial') <= GOALS.initialMemory);
+  }
+  return list;
 }
 
 main().catch((e) => {
