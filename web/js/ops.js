@@ -1,7 +1,8 @@
 // The engine's render ops applied to the page: one element per object, kept
 // by id (add, del, order, set), large batches put off to a task of their
 // own, and the turning pictures (the bottle) moved on at the display's rate
-// between two engine frames. The element's node record is `el._clinko`.
+// between two engine frames. The element's node record is `el._clinko`. The
+// first screen that index.html painted is taken over as the nodes it shows.
 
 import {guard, nextTask, stage} from './core.js';
 import {drawAria, drawPicture, drawText} from './draw.js';
@@ -9,8 +10,7 @@ import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
 
 const nodes = new Map();  // object id → node
 
-function makeNode(id) {
-  const el = document.createElement('div');
+function makeNode(id, el = document.createElement('div')) {
   el.className = 'o';
   const n = {
     id, el, pic: null, txt: null, inner: null,
@@ -24,11 +24,70 @@ function makeNode(id) {
   return n;
 }
 
+// ---- the first screen painted from index.html (tools/snapshot.mjs) ----
+// Each of its elements carries its object id and the values it was drawn
+// with. They become nodes at once (so that Enter on a control and the label
+// fitting work before the engine runs); the engine's first frames then find
+// them in place: an add of one keeps it where it is, its first set changes
+// only what differs (the real screen's size, say). What the engine has not
+// claimed once it has drawn as many frames as the snapshot holds is not
+// on its screen and goes.
+const painted = new Set();
+let paintedFrames = 0;
+function adoptPainted() {
+  paintedFrames = Number(stage.dataset.frames) || 0;
+  if (!paintedFrames) return;
+  delete stage.dataset.frames;
+  for (const el of stage.querySelectorAll('.o[data-id]')) {
+    const n = makeNode(Number(el.dataset.id), el);
+    const drawn = JSON.parse(el.dataset.op);
+    delete el.dataset.id;
+    delete el.dataset.op;
+    for (const k of Object.keys(drawn)) if (k in n) n[k] = drawn[k];
+    for (const c of el.children) {
+      if (c.classList.contains('pic')) n.pic = c;
+      if (c.classList.contains('txt')) {
+        n.txt = c;
+        n.inner = c.firstElementChild;
+      }
+    }
+    n.drawn = drawn;
+    painted.add(n);
+    if (n.fitText && n.inner) fitDirty.add(n);
+  }
+  if (fitDirty.size) fitSoon();
+}
+adoptPainted();
+
+// An engine op without what the painted element already shows.
+function undrawn(n, op) {
+  const drawn = n.drawn;
+  n.drawn = null;
+  const rest = {};
+  for (const k of Object.keys(op)) {
+    const v = op[k];
+    if (!(k in drawn) || (typeof v === 'object' ? JSON.stringify(v) !== JSON.stringify(drawn[k]) : v !== drawn[k])) rest[k] = v;
+  }
+  return rest;
+}
+
+function endPainted() {
+  for (const n of painted) {
+    nodes.delete(n.id);
+    fitForget(n);
+    n.el.remove();
+  }
+  painted.clear();
+  for (const n of nodes.values()) n.drawn = null;
+}
+
 function opAdd(op) {
   const parent = op.parent ? nodes.get(op.parent) : null;
   const n = nodes.get(op.id) || makeNode(op.id);
+  const host = parent ? parent.el : stage;
+  if (painted.delete(n) && n.el.parentNode === host && n.el.dataset.object === op.name) return;
   n.el.dataset.object = op.name;
-  (parent ? parent.el : stage).appendChild(n.el);
+  host.appendChild(n.el);
 }
 
 function opDel(op) {
@@ -80,9 +139,10 @@ export function drawSpinning(now) {
   }
 }
 
-function opSet(op) {
-  const n = nodes.get(op.id);
+function opSet(op0) {
+  const n = nodes.get(op0.id);
   if (!n) return;
+  const op = n.drawn ? undrawn(n, op0) : op0;
   const s = n.el.style;
   if ('x' in op) s.left = op.x + 'px';
   if ('y' in op) s.top = op.y + 'px';
@@ -153,6 +213,7 @@ function applyOps(text) {
       case 'set': opSet(op); break;
     }
   }
+  if (paintedFrames && --paintedFrames === 0) endPainted();
   if (fitDirty.size) fitSoon();
 }
 

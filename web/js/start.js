@@ -6,6 +6,7 @@
 import {app, fail, guard, later, loading, nextTask} from './core.js';
 import {fetchOk, preload, prepareContent} from './data.js';
 import {startFrames} from './frames.js';
+import {deliverEarlyInput} from './input.js';
 import {resendSize} from './stage.js';
 
 // The module's file, under the content-hashed name that index.html preloads.
@@ -48,6 +49,7 @@ export function started() {
   loading.hidden = true;
   resendSize();
   startFrames();
+  deliverEarlyInput();
   prepareContent();
 }
 
