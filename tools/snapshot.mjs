@@ -35,7 +35,7 @@ const shot = JSON.parse(run.stdout);
 if (!shot.frames.length) die('the start-up drew nothing');
 
 const {doc, stage} = installDom(lang);
-const {present} = await import('../web/js/ops.js');
+const {DRAWN_DEFAULTS, present} = await import('../web/js/ops.js');
 const {alertDialog} = await import('../web/js/alert.js');
 for (const frame of shot.frames) present(frame);
 // Large batches are applied in a task of their own.
@@ -53,6 +53,13 @@ for (const frame of shot.frames) {
 for (const el of stage.querySelectorAll('.o')) {
   const n = el._clinko;
   const values = drawn.get(n.id) || {};
+  // Left out where the page can tell them (ops.js, adoptPainted).
+  for (const k of Object.keys(values)) if (k in DRAWN_DEFAULTS && values[k] === DRAWN_DEFAULTS[k]) delete values[k];
+  if (values.name === el.dataset.object) delete values.name;
+  if (values.spans && values.spans.every(([t, size]) => size === 0) &&
+      JSON.stringify(values.spans.map(([t]) => t)) === JSON.stringify(n.inner.childNodes.map((c) => c.textContent))) {
+    delete values.spans;
+  }
   delete values.op;
   delete values.id;
   el.setAttribute('data-id', String(n.id));

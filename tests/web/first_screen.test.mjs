@@ -56,10 +56,17 @@ for (const {lang, locale, query, viewport} of [
       assert.equal(await page.locator('#loading').isHidden(), true);
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
       assert.deepEqual(await mark(page, KEPT), [true, true, true]);
+      // The classes the build drew (a hidden group's "gone" among them).
+      const painted = await page.evaluate((l) => [...document.getElementById('snapshot-' + l).content.querySelectorAll('.o')]
+        .map((e) => `${e.dataset.object} ${e.className}`), lang);
+      await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
+      const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
+        .map((e) => `${e.dataset.object} ${e.className}`));
 
       await waitForStart(page);
       assert.equal(app.served(), true);
       assert.deepEqual(await marked(page, KEPT), [true, true, true], 'the same elements, not new ones');
+      assert.deepEqual(await classes(), painted, 'kept with their classes (hidden groups stay hidden)');
       // Each element is the engine's, laid out for this screen: the panels fill it.
       const state = await page.evaluate(() => ({
         orphans: [...document.querySelectorAll('#stage .o')].filter((e) => !e._clinko).length,

@@ -20,6 +20,10 @@ export function alertOpen() {
 // when it is the same one. Its OK may have been tapped already (the page's
 // inline script then hid it): that answers it.
 let painted = document.querySelector('.alert-backdrop[data-snapshot]');
+if (painted) setTimeout(() => {
+  const ok = painted && !painted.hidden && painted.querySelector('button');
+  if (ok && !document.activeElement?.closest('.alert')) ok.focus({preventScroll: true});
+}, 0);
 function paintedAlert(title, message) {
   const b = painted;
   painted = null;

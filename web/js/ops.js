@@ -10,8 +10,11 @@ import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
 
 const nodes = new Map();  // object id → node
 
-function makeNode(id, el = document.createElement('div')) {
-  el.className = 'o';
+function makeNode(id, el = null) {
+  if (!el) {
+    el = document.createElement('div');
+    el.className = 'o';
+  }
   const n = {
     id, el, pic: null, txt: null, inner: null,
     px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
@@ -34,16 +37,21 @@ function makeNode(id, el = document.createElement('div')) {
 // on its screen and goes.
 const painted = new Set();
 let paintedFrames = 0;
+// What the snapshot leaves out of an element's values: these, its name
+// (data-object) and plain spans (its text as drawn).
+export const DRAWN_DEFAULTS = {
+  px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, alpha: 1, clip: false, bg: '', sprite: '', fit: '', radius: 0,
+  hasText: false, align: 'center', valign: 'middle', bold: false, fitText: false, role: '', control: '', label: '',
+};
 function adoptPainted() {
   paintedFrames = Number(stage.dataset.frames) || 0;
   if (!paintedFrames) return;
   delete stage.dataset.frames;
   for (const el of stage.querySelectorAll('.o[data-id]')) {
     const n = makeNode(Number(el.dataset.id), el);
-    const drawn = JSON.parse(el.dataset.op);
+    const drawn = Object.assign({}, DRAWN_DEFAULTS, {name: el.dataset.object}, JSON.parse(el.dataset.op));
     delete el.dataset.id;
     delete el.dataset.op;
-    for (const k of Object.keys(drawn)) if (k in n) n[k] = drawn[k];
     for (const c of el.children) {
       if (c.classList.contains('pic')) n.pic = c;
       if (c.classList.contains('txt')) {
@@ -51,11 +59,14 @@ function adoptPainted() {
         n.inner = c.firstElementChild;
       }
     }
+    if (drawn.hasText && !drawn.spans) drawn.spans = [...n.inner.children].map((span) => [span.textContent, 0]);
+    for (const k of Object.keys(drawn)) if (k in n) n[k] = drawn[k];
     n.drawn = drawn;
     painted.add(n);
     if (n.fitText && n.inner) fitDirty.add(n);
   }
-  if (fitDirty.size) fitSoon();
+  // In a task of its own: fitting lays the page out.
+  if (fitDirty.size) setTimeout(() => guard(fitSoon), 0);
 }
 adoptPainted();
 
