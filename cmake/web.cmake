@@ -6,10 +6,12 @@
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
 # -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
 #  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
-#    them), bridge.js (the page's modules under web/js, bundled) and
-#    style.css under names with a hash of their content
-#    (clinko.3fa9c2d1.wasm), which a server may let browsers keep for good;
-#  - index.html from the web/index.html template, naming those files;
+#    them) and bridge.js (the page's modules under web/js, bundled) under
+#    names with a hash of their content (clinko.3fa9c2d1.wasm), which a
+#    server may let browsers keep for good;
+#  - index.html from the web/index.html template, naming those files, with
+#    the style and the first screen of each language (tools/snapshot.mjs)
+#    inside it;
 #  - the data, with its list written into index.html (the files the page
 #    may fetch) and start.<hash>.json, what the page needs before main;
 #  - the web app manifest and its icons;
@@ -174,12 +176,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endfunction()
   # (\\; keeps the semicolon from splitting the argument as a CMake list.)
   clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
-  clinko_esbuild("${web}/style.css" style.css STYLE_CSS)
+  # The style goes into the page (below). A copy stays beside it under its
+  # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
+  # name that the page does not load would fail the service worker's install.
+  execute_process(COMMAND "${CLINKO_ESBUILD}" "${web}/style.css" --minify --legal-comments=none --log-level=warning
+                          "--outfile=${CLINKO_MODULE}/style.css"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "web.cmake: esbuild could not build ${web}/style.css")
+  endif()
+  clinko_put("${CLINKO_MODULE}/style.css" "style.css")
   file(READ "${web}/index.html" page)
   # ---- the first screen, painted from index.html ----
   # The style goes into the page, so that nothing but the page is needed to
-  # paint; style.<hash>.css stays beside it for the tools that read it. The
-  # first screen of each language is the real start-up run natively by the
+  # paint. The first screen of each language is the real start-up run natively by the
   # program CLINKO_SNAPSHOT_TOOL (the Makefile builds it first) and drawn by
   # the page's own modules in node (tools/snapshot.mjs). Without that
   # program the page says "Loading…" until the wasm runs, as it did before.
