@@ -200,14 +200,21 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT CLINKO_NODE)
       message(FATAL_ERROR "web.cmake: making the first screen needs node (CLINKO_NODE)")
     endif()
+    # A first visit's, and a player's who answered the privacy notice.
     foreach(lang en fr)
-      execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/snapshot.mjs" --clinko "${CLINKO_SNAPSHOT_TOOL}"
-                              --lang ${lang} --data "${CLINKO_SRC}/data"
-                      OUTPUT_VARIABLE shot ERROR_VARIABLE why RESULT_VARIABLE failed)
-      if(failed)
-        message(FATAL_ERROR "web.cmake: the first screen (${lang}) could not be made: ${why}")
-      endif()
-      string(APPEND CLINKO_SNAPSHOT "${shot}")
+      foreach(start first --answered)
+        set(answered "")
+        if(start STREQUAL "--answered")
+          set(answered --answered)
+        endif()
+        execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/snapshot.mjs" --clinko "${CLINKO_SNAPSHOT_TOOL}"
+                                --lang ${lang} --data "${CLINKO_SRC}/data" ${answered}
+                        OUTPUT_VARIABLE shot ERROR_VARIABLE why RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR "web.cmake: the first screen (${lang} ${answered}) could not be made: ${why}")
+        endif()
+        string(APPEND CLINKO_SNAPSHOT "${shot}")
+      endforeach()
     endforeach()
   else()
     message(WARNING "web.cmake: CLINKO_SNAPSHOT_TOOL is not set (make web sets it): the page will show "

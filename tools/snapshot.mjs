@@ -7,7 +7,11 @@
 // id and the values it was drawn with, so that the page's ops.js adopts it
 // when the engine starts instead of drawing it again.
 //
-//   node tools/snapshot.mjs --clinko build/release/clinko --lang en [--data DIR] [--viewport 390x844]
+//   node tools/snapshot.mjs --clinko build/release/clinko --lang en [--data DIR] [--viewport 390x844] [--answered]
+//
+// With --answered, the start of a player who answered the privacy notice:
+// the template lists the preference stores it was drawn with (data-prefs),
+// and the page shows it only under one of them.
 import {spawnSync} from 'node:child_process';
 
 import {installDom, toHtml} from './snapshot_dom.mjs';
@@ -29,6 +33,7 @@ if (!clinko || !/^(en|fr)$/.test(lang) || !/^\d+x\d+$/.test(viewport)) {
 }
 const args = ['snapshot', '--lang', lang, '--viewport', viewport];
 if (option('data')) args.push('--data', option('data'));
+if (process.argv.includes('--answered')) args.push('--answered');
 const run = spawnSync(clinko, args, {encoding: 'utf8', maxBuffer: 16 << 20});
 if (run.error || run.status !== 0) die(`${clinko} ${args.join(' ')} failed: ${run.error || run.stderr}`);
 const shot = JSON.parse(run.stdout);
@@ -80,5 +85,6 @@ if (shot.alerts.length) {
   html += toHtml(backdrop);
 }
 void doc;
-process.stdout.write(`<template id="snapshot-${lang}" data-frames="${shot.frames.length}">${html}</template>\n`);
+const prefs = shot.prefs ? ` data-prefs='${JSON.stringify(shot.prefs).replace(/&/g, '&amp;').replace(/'/g, '&#39;')}'` : '';
+process.stdout.write(`<template data-lang="${lang}"${prefs} data-frames="${shot.frames.length}">${html}</template>\n`);
 process.exit(0);

@@ -47,6 +47,23 @@ TEST(Snapshot, TheFirstTwoDrawnFramesAndTheLaunchAlertInEachLanguage) {
   }
 }
 
+// A player who answered the privacy notice, either way, starts on the roster
+// without it; both answers' stores draw that same start.
+TEST(Snapshot, AnsweredStartListsTheStoresItWasDrawnWith) {
+  std::string out;
+  ASSERT_EQ(clinko_test::runClinko("snapshot --answered --lang en", out, 60, false), 0) << out;
+  json shot = json::parse(out, nullptr, false);
+  ASSERT_TRUE(shot.is_object()) << out;
+  ASSERT_EQ(shot["prefs"].size(), 2u) << out;
+  EXPECT_NE(shot["prefs"][0], shot["prefs"][1]);
+  std::vector<std::string> names;
+  for (auto& f : shot["frames"])
+    for (auto& n : added(f)) names.push_back(n);
+  EXPECT_NE(std::find(names.begin(), names.end(), "StartButton"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "PrivacyNotice"), names.end());
+  EXPECT_EQ(shot["alerts"].size(), 1u);
+}
+
 TEST(Snapshot, RefusesBadOptionsAndReportsAStartThatFails) {
   for (const char* args : {"--lang de", "--viewport 844x390", "--viewport big", "--frames 0", "--lang", "--what 1"}) {
     std::string out;

@@ -57,7 +57,7 @@ for (const {lang, locale, query, viewport} of [
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
       assert.deepEqual(await mark(page, KEPT), [true, true, true]);
       // The classes the build drew (a hidden group's "gone" among them).
-      const painted = await page.evaluate((l) => [...document.getElementById('snapshot-' + l).content.querySelectorAll('.o')]
+      const painted = await page.evaluate((l) => [...document.querySelector(`template[data-lang="${l}"]:not([data-prefs])`).content.querySelectorAll('.o')]
         .map((e) => `${e.dataset.object} ${e.className}`), lang);
       await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
       const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
@@ -106,20 +106,43 @@ test('taps on the painted screen before the engine runs are delivered once it do
   }
 });
 
-// The painted screen is that of a first visit: a player with stored
-// preferences, or a tab resuming its game, waits for the engine's own.
-test('a returning player gets no painted screen', async () => {
-  const app = await openHeldBack({...PHONE, init: () => localStorage.setItem('clinko.prefs', '')});
+// A player who answered the privacy notice comes back: the roster is painted
+// without it. Under preferences the build did not draw with, the page waits
+// for the engine's own screen.
+test('a returning player gets the screen of their answer, or none', async () => {
+  const first = await openApp(suite, {...PHONE, query: ''});
+  let store;
   try {
-    const {page} = app;
-    await page.waitForTimeout(WASM_DELAY_MS / 2);
-    assert.equal(await page.locator('#stage .o').count(), 0);
-    assert.equal(await page.locator('.alert').count(), 0);
-    assert.equal(await page.locator('#loading').isVisible(), true);
-    await waitForStart(page);
-    assert.equal(await page.locator('.alert').count(), 1);
-    assert.deepEqual(app.errors, []);
+    await first.page.locator('.alert button').click();
+    await tap(first.page, 'AcceptButton', {touch: true});
+    await first.page.waitForFunction(() => localStorage.getItem('clinko.prefs') !== null);
+    store = await first.page.evaluate(() => localStorage.getItem('clinko.prefs'));
+    assert.deepEqual(first.errors, []);
   } finally {
-    await app.close();
+    await first.close();
+  }
+  for (const [prefs, painted] of [[store, true], [store + '\n', false]]) {  // the second, unreadable
+    const app = await openHeldBack({...PHONE, init: [(s) => localStorage.setItem('clinko.prefs', s), prefs]});
+    try {
+      const {page} = app;
+      await page.waitForTimeout(WASM_DELAY_MS / 2);
+      assert.equal(app.served(), false);
+      const shown = async () => ({
+        alert: await page.locator('.alert').count(),
+        start: await object(page, 'StartButton').count(),
+        notice: await object(page, 'AcceptButton').count(),
+        loading: await page.locator('#loading').isVisible(),
+      });
+      assert.deepEqual(await shown(), painted ? {alert: 1, start: 1, notice: 0, loading: false}
+        : {alert: 0, start: 0, notice: 0, loading: true}, JSON.stringify(prefs));
+      if (painted) await mark(page, KEPT.slice(0, 2));
+      await waitForStart(page);
+      // A store the engine cannot read counts as none: the notice comes back.
+      assert.deepEqual(await shown(), {alert: 1, start: 1, notice: painted ? 0 : 1, loading: false});
+      if (painted) assert.deepEqual(await marked(page, KEPT.slice(0, 2)), [true, true]);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
   }
 });
