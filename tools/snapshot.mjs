@@ -61,6 +61,9 @@ for (const el of stage.querySelectorAll('.o')) {
   // Left out where the page can tell them (ops.js, adoptPainted).
   for (const k of Object.keys(values)) if (k in DRAWN_DEFAULTS && values[k] === DRAWN_DEFAULTS[k]) delete values[k];
   if (values.name === el.dataset.object) delete values.name;
+  for (const [k, css] of [['x', 'left'], ['y', 'top'], ['w', 'width'], ['h', 'height']]) {
+    if (values[k] !== undefined && el.style[css] === values[k] + 'px') delete values[k];
+  }
   if (values.spans && values.spans.every(([t, size]) => size === 0) &&
       JSON.stringify(values.spans.map(([t]) => t)) === JSON.stringify(n.inner.childNodes.map((c) => c.textContent))) {
     delete values.spans;

@@ -38,7 +38,7 @@ function makeNode(id, el = null) {
 const painted = new Set();
 let paintedFrames = 0;
 // What the snapshot leaves out of an element's values: these, its name
-// (data-object) and plain spans (its text as drawn).
+// (data-object), its box (its style) and plain spans (its text as drawn).
 export const DRAWN_DEFAULTS = {
   px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, alpha: 1, clip: false, bg: '', sprite: '', fit: '', radius: 0,
   hasText: false, align: 'center', valign: 'middle', bold: false, fitText: false, role: '', control: '', label: '',
@@ -49,7 +49,9 @@ function adoptPainted() {
   delete stage.dataset.frames;
   for (const el of stage.querySelectorAll('.o[data-id]')) {
     const n = makeNode(Number(el.dataset.id), el);
-    const drawn = Object.assign({}, DRAWN_DEFAULTS, {name: el.dataset.object}, JSON.parse(el.dataset.op));
+    const s = el.style;
+    const drawn = Object.assign({}, DRAWN_DEFAULTS, {name: el.dataset.object, x: parseFloat(s.left),
+      y: parseFloat(s.top), w: parseFloat(s.width), h: parseFloat(s.height)}, JSON.parse(el.dataset.op));
     delete el.dataset.id;
     delete el.dataset.op;
     for (const c of el.children) {
