@@ -39,7 +39,7 @@ if (run.error || run.status !== 0) die(`${clinko} ${args.join(' ')} failed: ${ru
 const shot = JSON.parse(run.stdout);
 if (!shot.frames.length) die('the start-up drew nothing');
 
-const {doc, stage} = installDom(lang);
+const {stage} = installDom(lang);
 const {DRAWN_DEFAULTS, present} = await import('../web/js/ops.js');
 const {alertDialog} = await import('../web/js/alert.js');
 for (const frame of shot.frames) present(frame);
@@ -87,7 +87,6 @@ if (shot.alerts.length) {
   backdrop.setAttribute('data-snapshot', '');
   html += toHtml(backdrop);
 }
-void doc;
 const prefs = shot.prefs ? ` data-prefs='${JSON.stringify(shot.prefs).replace(/&/g, '&amp;').replace(/'/g, '&#39;')}'` : '';
 process.stdout.write(`<template data-lang="${lang}"${prefs} data-frames="${shot.frames.length}">${html}</template>\n`);
 process.exit(0);
