@@ -38,9 +38,13 @@ release:
 	cmake --preset release > /dev/null
 	cmake --build --preset release -j$(JOBS) --target clinko
 
+# The page's first screen is made by the native program (tools/snapshot.mjs),
+# so it is built first.
 web:
+	cmake --preset release > /dev/null
+	cmake --build --preset release -j$(JOBS) --target clinko
 	@mkdir -p $(EM_CACHE)
-	cmake --preset web > /dev/null
+	cmake --preset web -DCLINKO_SNAPSHOT_TOOL=$(CURDIR)/build/release/clinko > /dev/null
 	cmake --build --preset web -j$(JOBS)
 
 test-web: web native npm-deps

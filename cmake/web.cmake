@@ -6,10 +6,12 @@
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
 # -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
 #  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
-#    them), bridge.js (the page's modules under web/js, bundled) and
-#    style.css under names with a hash of their content
-#    (clinko.3fa9c2d1.wasm), which a server may let browsers keep for good;
-#  - index.html from the web/index.html template, naming those files;
+#    them) and bridge.js (the page's modules under web/js, bundled) under
+#    names with a hash of their content (clinko.3fa9c2d1.wasm), which a
+#    server may let browsers keep for good;
+#  - index.html from the web/index.html template, naming those files, with
+#    the style and the first screen of each language (tools/snapshot.mjs)
+#    inside it;
 #  - the data, with its list written into index.html (the files the page
 #    may fetch) and start.<hash>.json, what the page needs before main;
 #  - the web app manifest and its icons;
@@ -173,20 +175,87 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endfunction()
   # (\\; keeps the semicolon from splitting the argument as a CMake list.)
   clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
-  clinko_esbuild("${web}/style.css" style.css STYLE_CSS)
-  file(READ "${web}/index.html" page)
-  # The page's one inline script (the message when the rest fails to load)
-  # is allowed by its hash, here and in what the server sends.
-  if(NOT page MATCHES "<script>([^<]*)</script>")
-    message(FATAL_ERROR "web.cmake: web/index.html has no inline script")
+  # The style goes into the page (below). A copy stays beside it under its
+  # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
+  # name that the page does not load would fail the service worker's install.
+  execute_process(COMMAND "${CLINKO_ESBUILD}" "${web}/style.css" --minify --legal-comments=none --log-level=warning
+                          "--outfile=${CLINKO_MODULE}/style.css"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "web.cmake: esbuild could not build ${web}/style.css")
   endif()
-  string(SHA256 inline_sum "${CMAKE_MATCH_1}")
-  clinko_hex_to_base64("${inline_sum}" inline_hash)
-  set(CLINKO_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-${inline_hash}'; object-src 'none'; base-uri 'none'")
+  clinko_put("${CLINKO_MODULE}/style.css" "style.css")
+  file(READ "${web}/index.html" page)
+  # ---- the first screen, painted from index.html ----
+  # The style goes into the page, so that nothing but the page is needed to
+  # paint. The first screen of each language is the real start-up run natively by the
+  # program CLINKO_SNAPSHOT_TOOL (the Makefile builds it first) and drawn by
+  # the page's own modules in node (tools/snapshot.mjs). Without that
+  # program the page says "Loading…" until the wasm runs, as it did before.
+  file(READ "${CLINKO_MODULE}/style.css" CLINKO_STYLE)
+  string(STRIP "${CLINKO_STYLE}" CLINKO_STYLE)
+  set(CLINKO_SNAPSHOT "")
+  if(CLINKO_SNAPSHOT_TOOL)
+    if(NOT CLINKO_NODE)
+      message(FATAL_ERROR "web.cmake: making the first screen needs node (CLINKO_NODE)")
+    endif()
+    # A first visit's, and a player's who answered the privacy notice.
+    foreach(lang en fr)
+      foreach(start first --answered)
+        set(answered "")
+        if(start STREQUAL "--answered")
+          set(answered --answered)
+        endif()
+        execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/snapshot.mjs" --clinko "${CLINKO_SNAPSHOT_TOOL}"
+                                --lang ${lang} --data "${CLINKO_SRC}/data" ${answered}
+                        OUTPUT_VARIABLE shot ERROR_VARIABLE why RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR "web.cmake: the first screen (${lang} ${answered}) could not be made: ${why}")
+        endif()
+        string(APPEND CLINKO_SNAPSHOT "${shot}")
+      endforeach()
+    endforeach()
+  else()
+    message(WARNING "web.cmake: CLINKO_SNAPSHOT_TOOL is not set (make web sets it): the page will show "
+                    "\"Loading…\" until the wasm runs instead of its first screen")
+  endif()
+  # The page's policy is written in last: it names the hash of each inline
+  # script and of the inline style, which the build computes from the page.
+  set(CLINKO_CSP "@CLINKO_CSP@")
   string(CONFIGURE "${page}" page @ONLY)
-  if(page MATCHES "@[A-Za-z_]+@")
+  if(page MATCHES "@(CLINKO_[A-Z_]+|[A-Z_]+_(JS|CSS))@" AND NOT CMAKE_MATCH_0 STREQUAL "@CLINKO_CSP@")
     message(FATAL_ERROR "web.cmake: web/index.html names ${CMAKE_MATCH_0}, which the build does not know")
   endif()
+  # Each inline script by its own (their text holds semicolons, which a
+  # CMake list would split at).
+  set(script_hashes "")
+  set(rest "${page}")
+  while(rest MATCHES "<script>([^<]*)</script>")
+    string(SHA256 sum "${CMAKE_MATCH_1}")
+    clinko_hex_to_base64("${sum}" hash)
+    string(APPEND script_hashes " 'sha256-${hash}'")
+    string(FIND "${rest}" "<script>${CMAKE_MATCH_1}</script>" at)
+    math(EXPR at "${at} + 8")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+  endwhile()
+  if(NOT script_hashes)
+    message(FATAL_ERROR "web.cmake: web/index.html has no inline script")
+  endif()
+  if(NOT page MATCHES "<style>([^<]*)</style>")
+    message(FATAL_ERROR "web.cmake: web/index.html has no inline style")
+  endif()
+  string(SHA256 sum "${CMAKE_MATCH_1}")
+  clinko_hex_to_base64("${sum}" style_hash)
+  set(CLINKO_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'${script_hashes}; style-src 'self' 'sha256-${style_hash}'; object-src 'none'; base-uri 'none'")
+  string(REPLACE "@CLINKO_CSP@" "${CLINKO_CSP}" page "${page}")
+  # The hosts' configurations send the same policy as a literal.
+  foreach(conf deploy/nginx.conf deploy/Caddyfile)
+    file(READ "${CLINKO_SRC}/${conf}" text)
+    string(FIND "${text}" "\"${CLINKO_CSP}\"" at)
+    if(at EQUAL -1)
+      message(WARNING "web.cmake: ${conf} sends another policy than the page's; it should send\n  ${CLINKO_CSP}")
+    endif()
+  endforeach()
   clinko_write("index.html" "${page}")
   clinko_put("${web}/manifest.webmanifest" "manifest.webmanifest")
   # The privacy notice's own page, in both languages, kept for offline use.
@@ -370,9 +439,14 @@ endif()
 
 # The dist folder, brought up to date on every build, once the module is linked.
 find_program(CLINKO_ESBUILD esbuild DOC "bundles and minifies the page's script and style" REQUIRED)
+# The first screen painted from index.html is made by the native clinko
+# program (the Makefile's web target builds it and names it here) and node.
+set(CLINKO_SNAPSHOT_TOOL "" CACHE FILEPATH "the native clinko program that makes the page's first screen")
+find_program(CLINKO_NODE NAMES node nodejs DOC "runs tools/snapshot.mjs")
 add_custom_target(clinko_web_files ALL
   COMMAND ${CMAKE_COMMAND} -DCLINKO_SRC=${CMAKE_SOURCE_DIR} -DCLINKO_DIST=${CLINKO_DIST_DIR}
-          -DCLINKO_MODULE=${CLINKO_MODULE_DIR} -DCLINKO_ESBUILD=${CLINKO_ESBUILD} -P ${CMAKE_SOURCE_DIR}/cmake/web.cmake
+          -DCLINKO_MODULE=${CLINKO_MODULE_DIR} -DCLINKO_ESBUILD=${CLINKO_ESBUILD}
+          -DCLINKO_SNAPSHOT_TOOL=${CLINKO_SNAPSHOT_TOOL} -DCLINKO_NODE=${CLINKO_NODE} -P ${CMAKE_SOURCE_DIR}/cmake/web.cmake
   COMMENT "Filling ${CLINKO_DIST_DIR}"
   VERBATIM)
 add_dependencies(clinko_web_files clinko)

@@ -5,3 +5,4 @@
 int cmdServe(int argc, char** argv);
 int cmdCheck(int argc, char** argv);
 int cmdSimulate(int argc, char** argv);
+int cmdSnapshot(int argc, char** argv);

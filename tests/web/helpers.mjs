@@ -223,7 +223,9 @@ export async function withApp(suite, options, fn) {
 }
 
 export async function waitForStart(page) {
-  await page.waitForFunction(() => document.querySelector('#stage [data-object]') || document.querySelector('.fatal'));
+  // The engine's own frames: the page may have painted its first screen before.
+  await page.waitForFunction(() => (window.clinkoBridge && window.clinkoBridge.view().frames > 0 &&
+    document.querySelector('#stage [data-object]')) || document.querySelector('.fatal'));
   // One more frame, so that the first engine frame's work is all on the page.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }

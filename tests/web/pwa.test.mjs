@@ -99,13 +99,15 @@ test('the manifest is served as one, names icons that exist, and makes the app i
 test('the page loads hashed files of the build, and each twin holds its file compressed', () => {
   const page = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
   const named = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm'], ['bridge', 'js'], ['style', 'css']]) {
+  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm'], ['bridge', 'js']]) {
     const names = named.filter((n) => n.startsWith(stem + '.') && n.endsWith('.' + ext));
     assert.equal(names.length, 1, `${stem}.${ext}: ${names}`);
     const [, hash] = /^[a-z]+\.([0-9a-f]{8})\.[a-z]+$/.exec(names[0]) || [];
     assert.ok(hash, names[0]);
     assert.equal(crypto.createHash('sha256').update(fs.readFileSync(path.join(DIST, names[0]))).digest('hex').slice(0, 8), hash);
   }
+  // The style comes inside the page, so that its first screen paints from it alone.
+  assert.match(page, /<style>[^<]*\.alert-backdrop[^<]*<\/style>/);
   const wasm = /href="(clinko\.[0-9a-f]{8}\.wasm)" as="fetch"[^>]* crossorigin>/.exec(page);
   assert.ok(wasm, 'the wasm is preloaded');
   for (const n of named) assert.ok(fs.existsSync(path.join(DIST, n)), n);

@@ -16,10 +16,40 @@ export function alertOpen() {
   return alertShown || alertQueued || alerts.length > 0;
 }
 
+// The launch alert of the first screen that index.html paints, before the
+// engine runs (tools/snapshot.mjs): the engine's first alert takes it over
+// when it is the same one. Its OK may have been tapped already (the page's
+// inline script then hid it): that answers it.
+let painted = document.querySelector('.alert-backdrop[data-snapshot]');
+if (painted) setTimeout(() => {
+  const ok = painted && !painted.hidden && painted.querySelector('button');
+  if (ok && !document.activeElement?.closest('.alert')) ok.focus({preventScroll: true});
+}, 0);
+function paintedAlert(title, message) {
+  const b = painted;
+  painted = null;
+  if (!b) return null;
+  b.removeAttribute('data-snapshot');
+  const h = b.querySelector('h2'), p = b.querySelector('p');
+  if ((h ? h.textContent : '') === title && p && p.textContent === message) return b;
+  b.remove();
+  return null;
+}
+
 export function showAlert(title, message) {
-  alerts.push([title, message]);
+  const b = paintedAlert(title, message);
+  if (b && b.hidden) {
+    b.remove();
+    stage.inert = false;
+    return;
+  }
+  alerts.push([title, message, b]);
   stage.inert = true;
   if (alertShown || alertQueued) return;
+  if (b) {
+    nextAlert();  // on screen already
+    return;
+  }
   alertQueued = true;
   setTimeout(() => {
     alertQueued = false;
@@ -27,14 +57,9 @@ export function showAlert(title, message) {
   }, 0);
 }
 
-function nextAlert() {
-  const next = alerts.shift();
-  if (!next) return;
-  alertShown = true;
-  const [title, message] = next;
-  const id = 'alert' + ++alertCount;
-  const active = document.activeElement;
-  const returnTo = active && !isKeyboard(active) && active !== document.body ? active : null;
+// The dialog's elements, without their handlers (the build's snapshot of
+// the first screen makes the launch alert with it too).
+export function alertDialog(id, title, message) {
   const backdrop = document.createElement('div');
   backdrop.className = 'alert-backdrop';
   const box = document.createElement('div');
@@ -59,6 +84,19 @@ function nextAlert() {
   ok.textContent = TEXT.ok;
   box.appendChild(ok);
   backdrop.appendChild(box);
+  return backdrop;
+}
+
+function nextAlert() {
+  const next = alerts.shift();
+  if (!next) return;
+  alertShown = true;
+  const [title, message, painted] = next;
+  const active = document.activeElement;
+  const returnTo = active && !isKeyboard(active) && active !== document.body ? active : null;
+  const backdrop = painted || alertDialog('alert' + ++alertCount, title, message);
+  const box = backdrop.firstChild;
+  const ok = box.lastChild;
   const close = () => {
     backdrop.remove();
     stage.inert = false;
@@ -77,6 +115,7 @@ function nextAlert() {
     }
   });
   stage.inert = true;
+  if (painted) return;
   document.body.appendChild(backdrop);
   // Without scrolling it into view, focusing does not lay the page out
   // before the frame does.

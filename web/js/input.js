@@ -1,6 +1,8 @@
 // Pointer and keyboard input on the stage, sent to the engine in canvas
 // units: one pointer followed at a time (press, move, release, cancel), and
-// Enter or Space on a focused control as a tap at its centre.
+// Enter or Space on a focused control as a tap at its centre. A pointer on
+// the first screen that index.html painted, before the engine runs, is kept
+// and delivered once it does.
 
 import {app, guard, stage} from './core.js';
 import {toCanvas} from './stage.js';
@@ -10,13 +12,30 @@ const DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3;
 
 let pointer = null;  // the one pointer being followed
 
+const early = [];  // [kind, clientX, clientY] before the engine ran
+const EARLY_MAX = 256;
+
 function sendPointer(kind, e) {
+  if (!app.running) {
+    if (early.length < EARLY_MAX || kind !== MOVE) early.push([kind, e.clientX, e.clientY]);
+    return;
+  }
   const [x, y] = toCanvas(e.clientX, e.clientY);
   guard(() => app.M._clk_pointer(kind, x, y));
 }
 
+// The engine runs: what the player did before reaches it, in order.
+export function deliverEarlyInput() {
+  for (const [kind, cx, cy] of early.splice(0)) {
+    const [x, y] = toCanvas(cx, cy);
+    if (app.running) guard(() => app.M._clk_pointer(kind, x, y));
+  }
+}
+
 stage.addEventListener('pointerdown', (e) => {
-  if (!app.running || pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+  // Before the engine runs, only a painted first screen takes taps.
+  if (app.failed || (!app.running && !stage.firstElementChild) || pointer !== null ||
+      (e.pointerType === 'mouse' && e.button !== 0)) return;
   // A finger's tap is followed by emulated mouse events, whose mousedown
   // would take the focus from the keyboard field the tap just opened.
   if (e.pointerType !== 'mouse') e.preventDefault();
@@ -29,19 +48,20 @@ stage.addEventListener('pointerdown', (e) => {
   sendPointer(DOWN, e);
 });
 stage.addEventListener('pointermove', (e) => {
-  if (app.running && e.pointerId === pointer) sendPointer(MOVE, e);
+  if (e.pointerId === pointer) sendPointer(MOVE, e);
 });
 // The engine clicks inside this handler, within the browser's gesture:
 // that is what lets a click focus the keyboard's field.
 stage.addEventListener('pointerup', (e) => {
   if (e.pointerId !== pointer) return;
   pointer = null;
-  if (app.running) sendPointer(UP, e);
+  sendPointer(UP, e);
 });
 const cancel = (e) => {
   if (e.pointerId !== pointer) return;
   pointer = null;
   if (app.running) guard(() => app.M._clk_pointer(CANCEL, 0, 0));
+  else early.push([CANCEL, 0, 0]);
 };
 stage.addEventListener('pointercancel', cancel);
 stage.addEventListener('lostpointercapture', cancel);

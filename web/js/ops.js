@@ -1,7 +1,8 @@
 // The engine's render ops applied to the page: one element per object, kept
 // by id (add, del, order, set), large batches put off to a task of their
 // own, and the turning pictures (the bottle) moved on at the display's rate
-// between two engine frames. The element's node record is `el._clinko`.
+// between two engine frames. The element's node record is `el._clinko`. The
+// first screen that index.html painted is taken over as the nodes it shows.
 
 import {guard, nextTask, stage} from './core.js';
 import {drawAria, drawPicture, drawText} from './draw.js';
@@ -9,9 +10,11 @@ import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
 
 const nodes = new Map();  // object id → node
 
-function makeNode(id) {
-  const el = document.createElement('div');
-  el.className = 'o';
+function makeNode(id, el = null) {
+  if (!el) {
+    el = document.createElement('div');
+    el.className = 'o';
+  }
   const n = {
     id, el, pic: null, txt: null, inner: null,
     px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
@@ -24,11 +27,80 @@ function makeNode(id) {
   return n;
 }
 
+// ---- the first screen painted from index.html (tools/snapshot.mjs) ----
+// Each of its elements carries its object id and the values it was drawn
+// with. They become nodes at once (so that Enter on a control and the label
+// fitting work before the engine runs); the engine's first frames then find
+// them in place: an add of one keeps it where it is, its first set changes
+// only what differs (the real screen's size, say). What the engine has not
+// claimed once it has drawn as many frames as the snapshot holds is not
+// on its screen and goes.
+const painted = new Set();
+let paintedFrames = 0;
+// What the snapshot leaves out of an element's values: these, its name
+// (data-object), its box (its style) and plain spans (its text as drawn).
+export const DRAWN_DEFAULTS = {
+  px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, alpha: 1, clip: false, bg: '', sprite: '', fit: '', radius: 0,
+  hasText: false, align: 'center', valign: 'middle', bold: false, fitText: false, role: '', control: '', label: '',
+};
+function adoptPainted() {
+  paintedFrames = Number(stage.dataset.frames) || 0;
+  if (!paintedFrames) return;
+  delete stage.dataset.frames;
+  for (const el of stage.querySelectorAll('.o[data-id]')) {
+    const n = makeNode(Number(el.dataset.id), el);
+    const s = el.style;
+    const drawn = Object.assign({}, DRAWN_DEFAULTS, {name: el.dataset.object, x: parseFloat(s.left),
+      y: parseFloat(s.top), w: parseFloat(s.width), h: parseFloat(s.height)}, JSON.parse(el.dataset.op));
+    delete el.dataset.id;
+    delete el.dataset.op;
+    for (const c of el.children) {
+      if (c.classList.contains('pic')) n.pic = c;
+      if (c.classList.contains('txt')) {
+        n.txt = c;
+        n.inner = c.firstElementChild;
+      }
+    }
+    if (drawn.hasText && !drawn.spans) drawn.spans = [...n.inner.children].map((span) => [span.textContent, 0]);
+    for (const k of Object.keys(drawn)) if (k in n) n[k] = drawn[k];
+    n.drawn = drawn;
+    painted.add(n);
+    if (n.fitText && n.inner) fitDirty.add(n);
+  }
+  // In a task of its own: fitting lays the page out.
+  if (fitDirty.size) setTimeout(() => guard(fitSoon), 0);
+}
+adoptPainted();
+
+// An engine op without what the painted element already shows.
+function undrawn(n, op) {
+  const drawn = n.drawn;
+  n.drawn = null;
+  const rest = {};
+  for (const k of Object.keys(op)) {
+    const v = op[k];
+    if (!(k in drawn) || (typeof v === 'object' ? JSON.stringify(v) !== JSON.stringify(drawn[k]) : v !== drawn[k])) rest[k] = v;
+  }
+  return rest;
+}
+
+function endPainted() {
+  for (const n of painted) {
+    nodes.delete(n.id);
+    fitForget(n);
+    n.el.remove();
+  }
+  painted.clear();
+  for (const n of nodes.values()) n.drawn = null;
+}
+
 function opAdd(op) {
   const parent = op.parent ? nodes.get(op.parent) : null;
   const n = nodes.get(op.id) || makeNode(op.id);
+  const host = parent ? parent.el : stage;
+  if (painted.delete(n) && n.el.parentNode === host && n.el.dataset.object === op.name) return;
   n.el.dataset.object = op.name;
-  (parent ? parent.el : stage).appendChild(n.el);
+  host.appendChild(n.el);
 }
 
 function opDel(op) {
@@ -82,9 +154,10 @@ export function drawSpinning(now) {
   return spinning.size > 0;
 }
 
-function opSet(op) {
-  const n = nodes.get(op.id);
+function opSet(op0) {
+  const n = nodes.get(op0.id);
   if (!n) return;
+  const op = n.drawn ? undrawn(n, op0) : op0;
   const s = n.el.style;
   if ('x' in op) s.left = op.x + 'px';
   if ('y' in op) s.top = op.y + 'px';
@@ -155,6 +228,7 @@ function applyOps(text) {
       case 'set': opSet(op); break;
     }
   }
+  if (paintedFrames && --paintedFrames === 0) endPainted();
   if (fitDirty.size) fitSoon();
 }
 

@@ -6,6 +6,7 @@
 import {app, fail, french, guard, later, loading, nextTask} from './core.js';
 import {contentSettled, fetchOk, preload, prepareContent} from './data.js';
 import {startFrames} from './frames.js';
+import {deliverEarlyInput} from './input.js';
 import {resendSize} from './stage.js';
 
 // The module's file, under the content-hashed name that index.html preloads.
@@ -66,6 +67,7 @@ export function started() {
   loading.hidden = true;
   resendSize();
   startFrames();
+  deliverEarlyInput();
   prepareContent();
 }
 

@@ -1,0 +1,148 @@
+// The first screen comes with index.html: painted before the wasm arrives,
+// in the device's language, then taken over by the engine element for
+// element, and a tap made on it before the engine ran still counts.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {ROOT, object, openApp, tap, test, waitForStart, webSuite} from './helpers.mjs';
+
+const suite = webSuite();
+const TEXTS = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
+const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}};
+const WASM_DELAY_MS = 2000;
+
+// The app on its own scene, with the wasm held back for a while; `served()`
+// tells whether it has gone out yet.
+async function openHeldBack(options) {
+  const held = {served: false};
+  const app = await openApp(suite, {query: '', wait: false, ...options, route: (page) => page.route('**/clinko.*.wasm',
+    async (route) => {
+      await new Promise((r) => setTimeout(r, WASM_DELAY_MS));
+      held.served = true;
+      await route.continue();
+    })});
+  return Object.assign(app, {served: () => held.served});
+}
+
+// Marks elements by a JS property, to tell later whether they are the same objects.
+const mark = (page, selectors) => page.evaluate((list) => list.map((s) => {
+  const el = document.querySelector(s);
+  if (el) el._mark = s;
+  return !!el;
+}), selectors);
+const marked = (page, selectors) => page.evaluate((list) => list.map((s) => document.querySelector(s)?._mark === s),
+  selectors);
+
+const KEPT = ['.alert button', '#stage [data-object="StartButton"]', '#stage [data-object="AcceptButton"]'];
+
+for (const {lang, locale, query, viewport} of [
+  {lang: 'en', locale: 'en-US', query: '', viewport: PHONE.viewport},
+  {lang: 'fr', locale: 'fr-FR', query: '', viewport: PHONE.viewport},
+  // Another screen size than the one the build drew: the engine moves what differs.
+  {lang: 'fr', locale: 'en-US', query: 'lang=fr', viewport: {width: 360, height: 640}},
+]) {
+  test(`the first screen paints before the wasm and the engine takes it over (${lang}, ${query || locale}, ${viewport.width}×${viewport.height})`, async () => {
+    const app = await openHeldBack({locale, query, viewport, device: PHONE.device});
+    try {
+      const {page} = app;
+      const ok = page.locator('.alert button');
+      await ok.waitFor({state: 'visible', timeout: WASM_DELAY_MS});
+      assert.equal(app.served(), false, 'painted before the wasm came');
+      assert.equal(await page.locator('.alert p').textContent(), TEXTS[lang].disclaimer);
+      assert.equal(await ok.evaluate((b) => b === document.activeElement), true, 'OK holds the focus');
+      assert.equal(await object(page, 'Text1').textContent(), TEXTS[lang]['home-button']);
+      assert.equal(await object(page, 'AcceptButton').isVisible(), true);
+      assert.equal(await page.locator('#loading').isHidden(), true);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+      assert.deepEqual(await mark(page, KEPT), [true, true, true]);
+      // The classes the build drew (a hidden group's "gone" among them).
+      const painted = await page.evaluate((l) => [...document.querySelector(`template[data-lang="${l}"]:not([data-prefs])`).content.querySelectorAll('.o')]
+        .map((e) => `${e.dataset.object} ${e.className}`), lang);
+      await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
+      const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
+        .map((e) => `${e.dataset.object} ${e.className}`));
+
+      await waitForStart(page);
+      assert.equal(app.served(), true);
+      assert.deepEqual(await marked(page, KEPT), [true, true, true], 'the same elements, not new ones');
+      assert.deepEqual(await classes(), painted, 'kept with their classes (hidden groups stay hidden)');
+      // Each element is the engine's, laid out for this screen: the panels fill it.
+      const state = await page.evaluate(() => ({
+        orphans: [...document.querySelectorAll('#stage .o')].filter((e) => !e._clinko).length,
+        panel: Math.round(document.querySelector('#stage [data-object="StartPanel"]').getBoundingClientRect().height),
+        alerts: document.querySelectorAll('.alert').length,
+      }));
+      assert.deepEqual(state, {orphans: 0, panel: viewport.height, alerts: 1});
+      await ok.click();
+      await page.locator('.alert').waitFor({state: 'detached'});
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+}
+
+test('taps on the painted screen before the engine runs are delivered once it does', async () => {
+  const app = await openHeldBack(PHONE);
+  try {
+    const {page} = app;
+    await page.locator('.alert button').tap();
+    await page.locator('.alert').waitFor({state: 'hidden'});
+    // The privacy notice under the alert: its Continue closes it, once the engine has the tap.
+    await tap(page, 'AcceptButton', {touch: true});
+    assert.equal(app.served(), false, 'tapped before the wasm came');
+    await waitForStart(page);
+    await page.waitForFunction(() => {
+      const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
+      return !n || getComputedStyle(n).visibility === 'hidden';
+    }, null, {timeout: 5000});
+    // The launch alert was answered: the engine's does not come back.
+    assert.equal(await page.locator('.alert').count(), 0);
+    assert.equal(await page.evaluate(() => document.getElementById('stage').inert), false);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+// A player who answered the privacy notice comes back: the roster is painted
+// without it. Under preferences the build did not draw with, the page waits
+// for the engine's own screen.
+test('a returning player gets the screen of their answer, or none', async () => {
+  const first = await openApp(suite, {...PHONE, query: ''});
+  let store;
+  try {
+    await first.page.locator('.alert button').click();
+    await tap(first.page, 'AcceptButton', {touch: true});
+    await first.page.waitForFunction(() => localStorage.getItem('clinko.prefs') !== null);
+    store = await first.page.evaluate(() => localStorage.getItem('clinko.prefs'));
+    assert.deepEqual(first.errors, []);
+  } finally {
+    await first.close();
+  }
+  for (const [prefs, painted] of [[store, true], [store + '\n', false]]) {  // the second, unreadable
+    const app = await openHeldBack({...PHONE, init: [(s) => localStorage.setItem('clinko.prefs', s), prefs]});
+    try {
+      const {page} = app;
+      await page.waitForTimeout(WASM_DELAY_MS / 2);
+      assert.equal(app.served(), false);
+      const shown = async () => ({
+        alert: await page.locator('.alert').count(),
+        start: await object(page, 'StartButton').count(),
+        notice: await object(page, 'AcceptButton').count(),
+        loading: await page.locator('#loading').isVisible(),
+      });
+      assert.deepEqual(await shown(), painted ? {alert: 1, start: 1, notice: 0, loading: false}
+        : {alert: 0, start: 0, notice: 0, loading: true}, JSON.stringify(prefs));
+      if (painted) await mark(page, KEPT.slice(0, 2));
+      await waitForStart(page);
+      // A store the engine cannot read counts as none: the notice comes back.
+      assert.deepEqual(await shown(), {alert: 1, start: 1, notice: painted ? 0 : 1, loading: false});
+      if (painted) assert.deepEqual(await marked(page, KEPT.slice(0, 2)), [true, true]);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  }
+});
