@@ -14,7 +14,8 @@ test: deps-test native web
 	ctest --preset native -j$(JOBS)
 	./build/native/clinko simulate --games 200 --category all --seed 1 --rows 0-10 --lang en > /dev/null
 	./build/native/clinko simulate --games 200 --category all --seed 2 --rows 0-10 --lang fr > /dev/null
-	node tools/size_budget.mjs
+	node tools/size_budget.mjs --lang en
+	node tools/size_budget.mjs --lang fr
 	$(MAKE) test-web
 	$(MAKE) fuzz-quick
 

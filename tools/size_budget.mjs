@@ -13,11 +13,13 @@ import {fileURLToPath} from 'node:url';
 
 // gzip bytes. The second edition of the cards doubled the content file (about
 // 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
-// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json).
-const BUDGET = 165 * 1024;
+// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), and the
+// first screen painted from index.html put back 6 KB gzip (both languages'
+// screens and the style inside the page). French, the larger, sets it.
+const BUDGET = 170 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has.
-const VISIT_BUDGET = 170 * 1024;
+const VISIT_BUDGET = 175 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
