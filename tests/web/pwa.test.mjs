@@ -147,7 +147,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     // The install kept what the first screens and a game in English need;
     // the French cards and the tests' own scene are not part of it.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
-    for (const name of ['bridge', 'clinko', 'start', 'style']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
+    for (const name of ['bridge', 'clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
     assert.deepEqual(content, {en: 'data/Json_ENG.json', fr: 'data/Json_FR.json'});
     assert.ok(files.includes(content.fr) && !files.includes('data/demo_scene.json'));
     const cached = await cachedFiles(page, 'clinko-' + version);

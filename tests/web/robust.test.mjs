@@ -3,7 +3,8 @@
 // and rules made of markup.
 import assert from 'node:assert/strict';
 
-import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, rowShows, swipe, tap, test, webSuite, withApp} from './helpers.mjs';
+import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, rowShows, swipe, tap, test, waitForStart, webSuite,
+        withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -421,6 +422,7 @@ test('a reload in the middle of a game, even on a tap with no time to draw, come
     const other = await app.context.newPage();
     await other.goto(page.url());
     await other.locator('.alert button').waitFor();
+    await waitForStart(other);  // the alert may be the page's painted first screen, before the engine runs
     const stage = await other.evaluate(() => {
       const v = window.clinkoBridge.view();
       return {requested: v.requested, rotation: v.rotation, alerts: document.querySelectorAll('.alert').length};
