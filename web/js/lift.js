@@ -24,18 +24,15 @@ function update() {
 }
 
 // The row shows its mark a frame after the keyboard opens, and a new row
-// scrolls into the list's view a moment later, later still on a slow phone:
-// while a field has the keyboard, the row is looked at again every 100 ms.
-let watch = 0;
-function focusChanged() {
+// scrolls into the list's view a moment later: looked at again then.
+function soon() {
   update();
-  clearInterval(watch);
-  watch = isKeyboard(document.activeElement) ? setInterval(update, 100) : 0;
+  for (const ms of [60, 200, 450]) setTimeout(update, ms);
 }
 
 if (window.visualViewport) {
   window.visualViewport.addEventListener('resize', update);
   window.visualViewport.addEventListener('scroll', update);
 }
-document.addEventListener('focusin', focusChanged);
-document.addEventListener('focusout', () => setTimeout(focusChanged, 0));
+document.addEventListener('focusin', soon);
+document.addEventListener('focusout', soon);
