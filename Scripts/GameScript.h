@@ -11,7 +11,7 @@
 
 #include "Scripts/GameCategory.h"
 #include "Scripts/RulesInForce.h"
-#include "platform/engine/backend.h"
+#include "platform/engine/device.h"
 #include "platform/engine/json.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/widgets.h"

@@ -41,6 +41,16 @@ struct App : ShippedApp {
     else h->tap("TapArea");
   }
   std::string card() const { return h->text("CardTitle")->text + " / " + h->text("CardText")->text; }
+  // Starts a game and plays to its first bottle, within 60 cards, and spins
+  // it; false when none came.
+  bool spinFirstBottle() {
+    startGame();
+    for (int i = 0; i < 60 && gs->spinBottle != "yes" && GameScript::inGame; i++) nextCard();
+    if (gs->spinBottle != "yes") return false;
+    h->run(0.4f);
+    h->tap("TapArea");
+    return true;
+  }
 };
 
 }  // namespace
@@ -142,11 +152,7 @@ TEST(Trust, AReloadComesBackToTheSameCard) {
 TEST(Trust, AReloadMidSpinBringsTheBottleBackUnspun) {
   for (std::uint32_t seed = 1; seed < 40; seed++) {
     App a(std::nullopt, "en-US", seed);
-    a.startGame();
-    for (int i = 0; i < 60 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) a.nextCard();
-    if (a.gs->spinBottle != "yes") continue;
-    a.h->run(0.4f);
-    a.h->tap("TapArea");
+    if (!a.spinFirstBottle()) continue;
     ASSERT_EQ(a.gs->spinBottle, "rotate");
     a.h->frames(3);
 
@@ -169,11 +175,7 @@ TEST(Trust, AReloadMidSpinBringsTheBottleBackUnspun) {
 TEST(Trust, ABottleThatStopsOnItsOwnIsInTheRecord) {
   for (std::uint32_t seed = 1; seed < 40; seed++) {
     App a(std::nullopt, "en-US", seed);
-    a.startGame();
-    for (int i = 0; i < 60 && a.gs->spinBottle != "yes" && GameScript::inGame; i++) a.nextCard();
-    if (a.gs->spinBottle != "yes") continue;
-    a.h->run(0.4f);
-    a.h->tap("TapArea");
+    if (!a.spinFirstBottle()) continue;
     ASSERT_EQ(a.gs->spinBottle, "rotate");
     const std::string spinning = *a.h->backend.session;
     ASSERT_TRUE(framesUntil(*a.h, [&] { return a.gs->spinBottle == "no"; }));

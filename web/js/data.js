@@ -44,7 +44,6 @@ let whenContentSettled;
 // Resolves once the content file is in or its first download failed.
 export const contentSettled = new Promise((r) => (whenContentSettled = r));
 
-
 // The engine reads the cards in a task of its own: at once when a game
 // waits for them, else a moment after they came in, well before a player
 // can reach a deck.
@@ -59,8 +58,7 @@ function fetchContent() {
     contentComing = false;
     contentFailed = false;
     if (asked) {
-      prepare();
-      wake();
+      prepare();  // a call into the engine: frames run after it
     } else if (app.running) {
       setTimeout(prepare, 100);
     }
