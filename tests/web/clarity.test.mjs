@@ -371,6 +371,9 @@ test('the row being typed into is marked and lifted above the keyboard, and taps
       await p.waitForFunction(() => [...document.querySelectorAll('#stage [data-object="NameText"]')].at(-1).textContent === 'Zoé');
       // A tap on the lifted stage lands where the player sees it: row 5's edit button.
       await tap(p, '5', {...TOUCH, nth: 1});
+      // A player types once the row shows it is the one being typed into.
+      await p.waitForFunction(() => !document.querySelectorAll('#stage [data-object="Row"]')[4]
+        .querySelector(':scope > [data-object="EditMark"]').classList.contains('gone'));
       await p.keyboard.insertText('!');
       await p.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]')[4].textContent === 'P5!');
       // The keyboard closes: the stage comes back down, no row is marked.
