@@ -39,6 +39,10 @@
 //   --loads-on LIST   only these loads' conditions, e.g. "6x loopback,6x/Slow 4G"
 //   --trace-plain     the trace without the sampling profiler, whose cost
 //                     makes every task longer (no function names then)
+//   --ready-in-frame  looks for the launch alert's OK in the next frame's
+//                     callback instead of at once: looking lays the page out,
+//                     which at once joins the first screen's first layout to
+//                     the task that parsed it (app and limit alike)
 //   --trace-on NAME   the load --trace records (default "4×/Slow 4G"; an x
 //                     stands for ×, e.g. "6x loopback")
 //   --clinko BIN      the `clinko` that serves it (default build/release/clinko,
@@ -66,7 +70,7 @@ const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
 const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
   server: 'clinko', clinko: null};
 const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
-  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
+  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--ready-in-frame] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
@@ -75,6 +79,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (a === '--json') opts.json = path.resolve(process.argv[++i]);
   else if (a === '--trace') opts.trace = process.argv[++i];
   else if (a === '--loads-on') opts.loadsOn = process.argv[++i].replace(/(\d)x/g, '$1×').split(',');
+  else if (a === '--ready-in-frame') opts.readyInFrame = true;
   else if (a === '--trace-plain') opts.tracePlain = true;
   else if (a === '--trace-on') opts.traceOn = process.argv[++i].replace(/(\d)x/g, '$1×');
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
@@ -184,7 +189,7 @@ async function serve(dir, probe) {
 // painted. For the app it also wraps the module's frame entry point and the
 // page's present() to time them, and keeps the size of the module's memory.
 // "Painted" is the task after the frame that drew the change.
-function probe({app, notCards = []}) {
+function probe({app, notCards = [], readyInFrame = false}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
     ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
@@ -249,13 +254,25 @@ function probe({app, notCards = []}) {
     }
   }, true);
 
-  let cardText = null;
-  const look = () => {
+  let cardText = null, readyAsked = false;
+  const lookForReady = (inFrame) => {
     const ok = P.ready === null && document.querySelector('[role="dialog"] button');
     if (ok && ok.getClientRects().length && getComputedStyle(ok).visibility !== 'hidden') {
       P.ready = performance.now();
-      whenPainted((t) => {
+      const painted = (t) => {
         P.shown = t;
+      };
+      if (inFrame) setTimeout(() => painted(performance.now()), 0);
+      else whenPainted(painted);
+    }
+  };
+  const look = () => {
+    if (!readyInFrame) lookForReady(false);
+    else if (P.ready === null && !readyAsked) {
+      readyAsked = true;
+      raf(() => {
+        readyAsked = false;
+        lookForReady(true);
       });
     }
     const c = find('CardText'), title = find('CardTitle');
@@ -529,7 +546,7 @@ const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 async function openContext(browser, app, {isolated = false, workers = !isolated} = {}) {
   const context = await browser.newContext({...PHONE, serviceWorkers: workers ? 'allow' : 'block'});
   if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
-  await context.addInitScript(probe, {app, notCards: NOT_CARDS});
+  await context.addInitScript(probe, {app, notCards: NOT_CARDS, readyInFrame: !!opts.readyInFrame});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
   // of 100 µs: the page's response gets the two headers that isolate it.
   if (isolated) {
