@@ -36,6 +36,15 @@
 //                     their time on, and profiles idle engine frames
 //   --dist DIR        another build of the site, e.g. one linked with
 //                     --profiling-funcs so that profiles name the C++ functions
+//   --loads-on LIST   only these loads' conditions, e.g. "6x loopback,6x/Slow 4G"
+//   --trace-plain     the trace without the sampling profiler, whose cost
+//                     makes every task longer (no function names then)
+//   --ready-in-frame  looks for the launch alert's OK in the next frame's
+//                     callback instead of at once: looking lays the page out,
+//                     which at once joins the first screen's first layout to
+//                     the task that parsed it (app and limit alike)
+//   --trace-on NAME   the load --trace records (default "4×/Slow 4G"; an x
+//                     stands for ×, e.g. "6x loopback")
 //   --clinko BIN      the `clinko` that serves it (default build/release/clinko,
 //                     else build/native/clinko)
 //   --server node     a plain node server instead of `clinko serve`
@@ -61,7 +70,7 @@ const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
 const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
   server: 'clinko', clinko: null};
 const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
-  '[--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
+  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--ready-in-frame] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
@@ -69,6 +78,10 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (a === '--rest') opts.rest = Math.max(1, parseFloat(process.argv[++i]) || 60);
   else if (a === '--json') opts.json = path.resolve(process.argv[++i]);
   else if (a === '--trace') opts.trace = process.argv[++i];
+  else if (a === '--loads-on') opts.loadsOn = process.argv[++i].replace(/(\d)x/g, '$1×').split(',');
+  else if (a === '--ready-in-frame') opts.readyInFrame = true;
+  else if (a === '--trace-plain') opts.tracePlain = true;
+  else if (a === '--trace-on') opts.traceOn = process.argv[++i].replace(/(\d)x/g, '$1×');
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
   else if (a === '--only') opts.only = new Set(process.argv[++i].split(',').filter((x) => SECTIONS.includes(x)));
   else if (a === '--keep-limit') opts.keepLimit = true;
@@ -176,7 +189,7 @@ async function serve(dir, probe) {
 // painted. For the app it also wraps the module's frame entry point and the
 // page's present() to time them, and keeps the size of the module's memory.
 // "Painted" is the task after the frame that drew the change.
-function probe({app, notCards = []}) {
+function probe({app, notCards = [], readyInFrame = false}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
     ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
@@ -241,13 +254,25 @@ function probe({app, notCards = []}) {
     }
   }, true);
 
-  let cardText = null;
-  const look = () => {
+  let cardText = null, readyAsked = false;
+  const lookForReady = (inFrame) => {
     const ok = P.ready === null && document.querySelector('[role="dialog"] button');
     if (ok && ok.getClientRects().length && getComputedStyle(ok).visibility !== 'hidden') {
       P.ready = performance.now();
-      whenPainted((t) => {
+      const painted = (t) => {
         P.shown = t;
+      };
+      if (inFrame) setTimeout(() => painted(performance.now()), 0);
+      else whenPainted(painted);
+    }
+  };
+  const look = () => {
+    if (!readyInFrame) lookForReady(false);
+    else if (P.ready === null && !readyAsked) {
+      readyAsked = true;
+      raf(() => {
+        readyAsked = false;
+        lookForReady(true);
       });
     }
     const c = find('CardText'), title = find('CardTitle');
@@ -495,6 +520,14 @@ async function measureLoad(d, {load, proxy}) {
       deckTaps: P.deckTaps,
       longest: P.longtasks.reduce((m, [, d]) => Math.max(m, d), 0),
       longtasks: P.longtasks,
+      // Each long task named by the step it holds, else the last one before it.
+      longWhen: P.longtasks.map(([s, d]) => {
+        const marks = Object.entries({...P.at, ready: P.ready, tap: P.tap, card: P.card}).filter(([, t]) => t !== null)
+          .sort((a, b) => a[1] - b[1]);
+        const held = marks.find(([, t]) => t >= s && t <= s + d);
+        const before = marks.filter(([, t]) => t < s).pop();
+        return [held ? `with ${held[0]}` : before ? `after ${before[0]}` : 'first', d];
+      }),
       ownTask: P.ownTask,
       heapInitial: P.heapInitial,
       heap: P.heap,
@@ -513,7 +546,7 @@ const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 async function openContext(browser, app, {isolated = false, workers = !isolated} = {}) {
   const context = await browser.newContext({...PHONE, serviceWorkers: workers ? 'allow' : 'block'});
   if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
-  await context.addInitScript(probe, {app, notCards: NOT_CARDS});
+  await context.addInitScript(probe, {app, notCards: NOT_CARDS, readyInFrame: !!opts.readyInFrame});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
   // of 100 µs: the page's response gets the two headers that isolate it.
   if (isolated) {
@@ -889,7 +922,7 @@ async function traceStart(browser, cond, file) {
     const d = await newPage(context, cond);
     await browser.startTracing(d.page, {path: file, screenshots: false,
       categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute',
-        'disabled-by-default-v8.cpu_profiler', 'blink.user_timing', 'loading']});
+        ...(opts.tracePlain ? [] : ['disabled-by-default-v8.cpu_profiler']), 'blink.user_timing', 'loading']});
     const r = await measureLoad(d, {proxy: cond.proxies.app, load: () => d.page.goto(cond.urls.app, LOAD)});
     await browser.stopTracing();
     return {run: r, tasks: longestTasks(JSON.parse(fs.readFileSync(file, 'utf8')))};
@@ -938,6 +971,13 @@ async function profileIdle(browser, urls) {
 }
 
 // ---- report ----
+
+// The runs' long tasks grouped by the step they hold or follow.
+function byWhen(runs) {
+  const groups = {};
+  for (const r of runs) for (const [k, d] of r.longWhen || []) (groups[k] = groups[k] || []).push(d);
+  return Object.fromEntries(Object.entries(groups).map(([k, v]) => [k, stats(v)]));
+}
 
 // The first paint's way, in the order things happen.
 const STEPS = [['scripts', 'scripts run'], ['wasm', 'wasm fetched'], ['data', 'start data fetched'], ['instantiated', 'instantiated'],
@@ -1001,7 +1041,7 @@ async function main() {
         result.errors.push(`${name}: ${e.message || e}`);
       }
     };
-    for (const cond of opts.runs ? CONDITIONS : []) {
+    for (const cond of opts.runs ? CONDITIONS.filter((c) => !opts.loadsOn || opts.loadsOn.includes(c.name)) : []) {
       for (const kind of cond.kinds) await section('loads', async () => {
         const rows = {app: [], limit: []}, retried = [];
         const warm = kind === 'warm' ? {app: await warmPage(browser, cond, 'app'), limit: await warmPage(browser, cond, 'limit')} : null;
@@ -1036,7 +1076,7 @@ async function main() {
           swFetches: warm ? warm.app.swFetches : null,
           bytes: stats(app.map((r) => r.bytes)), heapInitial: stats(app.map((r) => r.heapInitial)), heap: stats(app.map((r) => r.heap)),
           limitReady: stats(lim.map((r) => r.ready)), limitCard: stats(lim.map((r) => r.card)), limitBytes: stats(lim.map((r) => r.bytes)),
-          limitLongest: stats(lim.map((r) => r.longest)), ownTask: stats([...app, ...lim].map((r) => r.ownTask)),
+          limitLongest: stats(lim.map((r) => r.longest)), longWhen: byWhen(app), limitLongWhen: byWhen(lim), ownTask: stats([...app, ...lim].map((r) => r.ownTask)),
           steps: Object.fromEntries(STEPS.map(([k]) => [k, stats(app.map((r) => r.steps[k]))])),
           retried,
           runs: {app, limit: lim},  // every run's figures, for --json
@@ -1069,7 +1109,9 @@ async function main() {
     });
     if (opts.trace) {
       log(`tracing a throttled cold start into ${opts.trace}...`);
-      result.trace = await traceStart(browser, CONDITIONS[1], opts.trace);
+      const cond = CONDITIONS.find((c) => c.name === opts.traceOn) || CONDITIONS[1];
+      result.trace = await traceStart(browser, cond, opts.trace);
+      result.trace.on = cond.name;
       result.trace.idle = await profileIdle(browser, loopback.urls);
     }
   } finally {
@@ -1119,6 +1161,13 @@ function report(r) {
         const w = l.swFetches;
         out.push(`${name}: the service worker's own ${w.n} requests took ${w.n ? `${f1(w.duration.min)}–${f1(w.duration.max)} ms ` +
           `(median ${f1(w.duration.median)})` : 'nothing to see'}${w.error ? ` (${w.error})` : ''}: on the throttled link, as the page's are.`);
+      }
+    }
+    for (const [name, l] of loads) {
+      const list = (w) => Object.entries(w || {}).map(([k, v]) => `${k} ${v.n} (${f1(v.median)}, max ${f1(v.max)})`).join(', ');
+      if (l.longWhen && Object.keys(l.longWhen).length) {
+        out.push(`${name}, tasks > 50 ms by the step they hold or follow (count, median, max): ${list(l.longWhen)}; ` +
+          `the limit: ${list(l.limitLongWhen) || 'none'}.`);
       }
     }
     const own = loads.filter(([, l]) => l.ownTask.max > 50);
@@ -1178,7 +1227,7 @@ function report(r) {
   if (r.trace) {
     const fns = (list) => list.map((x) => `${x.fn} ${pct(x.share)}`).join(', ');
     out.push('');
-    out.push(`Longest main-thread tasks of a traced throttled cold start (first card at ${f1(r.trace.run.card)} ms):`);
+    out.push(`Longest main-thread tasks of a traced cold start, ${r.trace.on} (first card at ${f1(r.trace.run.card)} ms):`);
     for (const t of r.trace.tasks) {
       out.push(`- ${f1(t.ms)} ms at ${f1(t.at)} ms: ${t.children.map((c) => `${c.name}${c.what ? ' ' + path.basename(String(c.what)) : ''} ${f1(c.ms)}`).join(', ')}`);
       out.push(`  self: ${fns(t.self)}`);

@@ -11,9 +11,9 @@ export function shortName(name) {
   return s.replace(/ const$/, '').replace('operator#call', 'operator()').replace(/^byn\$mgfn-shared\$/, 'shared body of ').trim() || name;
 }
 
-// The renderer main thread's longest tasks, each with the events directly
+// The renderer main thread's longest tasks (over `over` ms, `count` at most), each with the events directly
 // under it and the functions the sampling profiler saw most in it.
-export function longestTasks(trace) {
+export function longestTasks(trace, {over = 50, count = 6} = {}) {
   const events = trace.traceEvents || trace;
   const mains = new Map();
   for (const e of events) if (e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain') mains.set(`${e.pid}:${e.tid}`, 0);
@@ -22,8 +22,8 @@ export function longestTasks(trace) {
   const onMain = events.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === main && e.dur !== undefined);
   const runs = onMain.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
   const tasks = runs.filter((t) => !runs.some((o) => o !== t && o.ts <= t.ts && o.ts + o.dur >= t.ts + t.dur && o.dur >= t.dur &&
-    (o.dur > t.dur || o.ts < t.ts || runs.indexOf(o) < runs.indexOf(t)))).filter((t) => t.dur > 50000)
-    .sort((a, b) => b.dur - a.dur).slice(0, 6);
+    (o.dur > t.dur || o.ts < t.ts || runs.indexOf(o) < runs.indexOf(t)))).filter((t) => t.dur > over * 1000)
+    .sort((a, b) => b.dur - a.dur).slice(0, count);
   // The app's navigation, where the page's clock starts.
   const navEvent = events.find((e) => e.name === 'navigationStart' && `${e.pid}:${e.tid}` === main &&
     /\/index\.html/.test((e.args && e.args.data && e.args.data.documentLoaderURL) || ''));

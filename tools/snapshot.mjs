@@ -2,8 +2,10 @@
 // natively (`clinko snapshot`: the render ops of its first drawn frames and
 // the alert it shows at launch), drawn by the page's own modules (ops.js,
 // draw.js, alert.js) into a small DOM of our own (snapshot_dom.mjs), and
-// written as one <template> that index.html carries and its inline script
-// puts in the stage before the first paint. Each element keeps its object
+// written as one data block (a script element of a type no browser runs)
+// that index.html carries and its inline script parses and puts in the stage
+// before the first paint: as raw text, the screens the page does not show
+// cost its parse next to nothing. Each element keeps its object
 // id and the values it was drawn with, so that the page's ops.js adopts it
 // when the engine starts instead of drawing it again.
 //
@@ -88,5 +90,7 @@ if (shot.alerts.length) {
   html += toHtml(backdrop);
 }
 const prefs = shot.prefs ? ` data-prefs='${JSON.stringify(shot.prefs).replace(/&/g, '&amp;').replace(/'/g, '&#39;')}'` : '';
-process.stdout.write(`<template data-lang="${lang}"${prefs} data-frames="${shot.frames.length}">${html}</template>\n`);
+// Nothing in it may end the block early or change how it is read.
+if (/<\/script|<!--/i.test(html)) die('the first screen holds text a data block cannot');
+process.stdout.write(`<script type="text/x-clinko-screen" data-lang="${lang}"${prefs} data-frames="${shot.frames.length}">${html}</script>\n`);
 process.exit(0);

@@ -77,15 +77,18 @@ EMSCRIPTEN_KEEPALIVE int clk_start_step() {
     g_failed = !begin();
     return g_failed ? 0 : 1;
   }
-  if (g_start->step()) return 1;
-  const std::string& error = g_start->error();
-  if (!error.empty()) {
-    g_backend->log("scene " + g_sceneName + ": " + error);
-    g_backend->showFatal("The scene could not be loaded: " + error);
-    g_failed = true;
-    return 0;
+  if (g_start) {
+    if (g_start->step()) return 1;
+    const std::string& error = g_start->error();
+    if (!error.empty()) {
+      g_backend->log("scene " + g_sceneName + ": " + error);
+      g_backend->showFatal("The scene could not be loaded: " + error);
+      g_failed = true;
+      return 0;
+    }
+    g_start.reset();
+    return 1;  // the scene's first frame was a long step: the game starts in the next
   }
-  g_start.reset();
   g_running = true;
   g_backend->started();
   return 0;

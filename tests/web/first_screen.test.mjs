@@ -57,8 +57,11 @@ for (const {lang, locale, query, viewport} of [
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
       assert.deepEqual(await mark(page, KEPT), [true, true, true]);
       // The classes the build drew (a hidden group's "gone" among them).
-      const painted = await page.evaluate((l) => [...document.querySelector(`template[data-lang="${l}"]:not([data-prefs])`).content.querySelectorAll('.o')]
-        .map((e) => `${e.dataset.object} ${e.className}`), lang);
+      const painted = await page.evaluate((l) => {
+        const t = document.createElement('template');
+        t.innerHTML = document.querySelector(`script[data-lang="${l}"]:not([data-prefs])`).textContent;
+        return [...t.content.querySelectorAll('.o')].map((e) => `${e.dataset.object} ${e.className}`);
+      }, lang);
       await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
       const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
         .map((e) => `${e.dataset.object} ${e.className}`));

@@ -158,12 +158,17 @@ export function vibrate(ms) {
 }
 
 // The engine's log goes to the console when the page has nothing else to
-// do, so that neither a busy frame nor the first screen waits on it.
+// do, so that neither a busy frame nor the first screen waits on it; a
+// line at least each time, and no more than the idle time allows (with
+// the developer tools open, each line is costly).
 const logLines = [];
 const whenIdle = window.requestIdleCallback ? (fn) => requestIdleCallback(fn, {timeout: 1000}) : (fn) => setTimeout(fn, 0);
+function printLog(idle) {
+  do console.log(logLines.shift());
+  while (logLines.length && (!idle || idle.timeRemaining() > 1));
+  if (logLines.length) whenIdle(printLog);
+}
 export function log(line) {
-  if (!logLines.length) whenIdle(() => {
-    for (const l of logLines.splice(0)) console.log(l);
-  });
+  if (!logLines.length) whenIdle(printLog);
   logLines.push(line);
 }

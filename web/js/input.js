@@ -2,9 +2,9 @@
 // units: one pointer followed at a time (press, move, release, cancel), and
 // Enter or Space on a focused control as a tap at its centre. A pointer on
 // the first screen that index.html painted, before the engine runs, is kept
-// and delivered once it does.
+// and delivered once it does, a tap a task.
 
-import {app, guard, stage} from './core.js';
+import {app, guard, nextTask, stage} from './core.js';
 import {toCanvas} from './stage.js';
 
 // As the engine's pointer kinds.
@@ -15,8 +15,11 @@ let pointer = null;  // the one pointer being followed
 const early = [];  // [kind, clientX, clientY] before the engine ran
 const EARLY_MAX = 256;
 
+// Until what came early is delivered, what follows waits behind it.
+const waits = () => !app.running || early.length > 0;
+
 function sendPointer(kind, e) {
-  if (!app.running) {
+  if (waits()) {
     if (early.length < EARLY_MAX || kind !== MOVE) early.push([kind, e.clientX, e.clientY]);
     return;
   }
@@ -24,12 +27,19 @@ function sendPointer(kind, e) {
   guard(() => app.M._clk_pointer(kind, x, y));
 }
 
-// The engine runs: what the player did before reaches it, in order.
+// The engine runs: what the player did before reaches it, in order, each
+// tap in a task of its own (one may build a whole screen).
 export function deliverEarlyInput() {
-  for (const [kind, cx, cy] of early.splice(0)) {
-    const [x, y] = toCanvas(cx, cy);
-    if (app.running) guard(() => app.M._clk_pointer(kind, x, y));
-  }
+  if (!early.length) return;
+  nextTask(() => {
+    while (early.length && app.running) {
+      const [kind, cx, cy] = early.shift();
+      const [x, y] = toCanvas(cx, cy);
+      guard(() => app.M._clk_pointer(kind, x, y));
+      if (kind === UP || kind === CANCEL) break;
+    }
+    if (app.running) deliverEarlyInput();
+  });
 }
 
 stage.addEventListener('pointerdown', (e) => {
@@ -60,8 +70,8 @@ stage.addEventListener('pointerup', (e) => {
 const cancel = (e) => {
   if (e.pointerId !== pointer) return;
   pointer = null;
-  if (app.running) guard(() => app.M._clk_pointer(CANCEL, 0, 0));
-  else early.push([CANCEL, 0, 0]);
+  if (waits()) early.push([CANCEL, 0, 0]);
+  else guard(() => app.M._clk_pointer(CANCEL, 0, 0));
 };
 stage.addEventListener('pointercancel', cancel);
 stage.addEventListener('lostpointercapture', cancel);

@@ -70,7 +70,9 @@ function adoptPainted() {
   // In a task of its own: fitting lays the page out.
   if (fitDirty.size) setTimeout(() => guard(fitSoon), 0);
 }
-adoptPainted();
+// After the page script's first run, itself a long task on a slow phone;
+// long before the engine's first frame.
+nextTask(adoptPainted);
 
 // An engine op without what the painted element already shows.
 function undrawn(n, op) {

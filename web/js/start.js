@@ -106,5 +106,6 @@ export function start(bridge) {
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   };
-  window.createClinko(app.M).catch(fail);
+  // The runtime's own set-up in a task of its own too.
+  nextTask(() => window.createClinko(app.M).catch(fail));
 }
