@@ -10,6 +10,14 @@ std::map<std::string, std::string> ReturnJSON::current, ReturnJSON::english;
 std::string ReturnJSON::readText;
 DeckList ReturnJSON::readDecks;
 
+// A deck held by a list of its own: the list's kind of shared pointer
+// serves, which costs the wasm less than one for a deck.
+static std::shared_ptr<const GameCategory> alone(GameCategory deck) {
+  auto list = std::make_shared<DeckList>();
+  list->push_back(std::move(deck));
+  return std::shared_ptr<const GameCategory>(list, &list->front());
+}
+
 std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
 
 std::string ReturnJSON::deckFile(int category) { return contentFile() + "_" + std::to_string(category + 1); }
@@ -32,7 +40,7 @@ std::shared_ptr<const GameCategory> ReturnJSON::ReadingDeck(int category) {
   if (!text) return nullptr;
   const DeckList& decks = decksOf(*text);
   if (category >= int(decks.size())) return nullptr;
-  return std::make_shared<const GameCategory>(decks[std::size_t(category)]);
+  return alone(decks[std::size_t(category)]);
 }
 
 const DeckList& ReturnJSON::decksOf(const std::string& text) {
@@ -84,7 +92,7 @@ std::shared_ptr<const GameCategory> ReturnJSON::deckOf(int category, const std::
     eng::JsonDoc doc;
     // A deck file is one deck's object; anything else is no deck.
     if (!eng::parseJson(doc, text) || !doc.IsObject()) return nullptr;
-    kept = {file, text, std::make_shared<const GameCategory>(readDeck(doc))};
+    kept = {file, text, alone(readDeck(doc))};
   }
   return kept.deck;
 }

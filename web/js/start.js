@@ -17,8 +17,9 @@ export function wasmUrl() {
 
 // The service worker (sw.js) keeps the game for offline play, in the
 // player's language. Its install downloads what the page has not, so it
-// waits for the page's own: until a game has shown (its first card with it)
-// or the page has been loaded 5 s and is idle, and then every deck is in.
+// waits for the page's own: until a second after a game has shown (its
+// first card painted and fitted by then, even on a slow phone) or the page
+// has been loaded 5 s and is idle, and then every deck is in.
 // Where there is none (file://, a plain-http address other than this
 // machine's) or it is refused, the game just plays online.
 let whenGameShown;
@@ -41,7 +42,8 @@ function loadedAndIdle() {
 // The other decks come at the same moment, with a worker or without.
 function registerServiceWorker() {
   const worker = (location.protocol === 'http:' || location.protocol === 'https:') && navigator.serviceWorker;
-  Promise.race([gameHasShown, loadedAndIdle()]).then(otherDecks).then(() => {
+  const afterGame = gameHasShown.then(() => new Promise((r) => setTimeout(r, 1000)));
+  Promise.race([afterGame, loadedAndIdle()]).then(otherDecks).then(() => {
     if (!worker) return;
     try {
       navigator.serviceWorker.register('sw.js?lang=' + (french ? 'fr' : 'en')).catch(() => {});
