@@ -46,7 +46,9 @@ const decks = new Map([...files.keys()]
   .map((n) => [n, {index: Number(n.slice(prefix.length)) - 1, coming: false, failed: false, asked: false, settled: null}]));
 
 // The engine reads a deck in a task of its own: at once when a game waits
-// for it, else a moment after it came in, well before a player can reach it.
+// for it, else the first deck a moment after it came with the page, well
+// before a player can reach it. The others come later, when the engine may
+// be at rest: a call would wake it, so they are read at their game's start.
 function prepare(deck) {
   if (app.running) guard(() => app.M._clk_prepare_content(deck.index));
 }
@@ -59,7 +61,7 @@ function fetchDeck(name) {
     deck.failed = false;
     if (deck.asked) {
       prepare(deck);  // a call into the engine: frames run after it
-    } else if (app.running) {
+    } else if (app.running && deck.index === 0) {
       setTimeout(() => prepare(deck), 100);
     }
   }, (e) => {
@@ -71,9 +73,9 @@ function fetchDeck(name) {
   return deck.settled;
 }
 
-// Main runs: decks already in are read soon after.
+// Main runs: the first deck, if it is in, is read soon after.
 export function prepareContent() {
-  for (const [name, deck] of decks) if (texts.has(name)) setTimeout(() => prepare(deck), 100);
+  for (const [name, deck] of decks) if (texts.has(name) && deck.index === 0) setTimeout(() => prepare(deck), 100);
 }
 
 // The decks not asked for yet, fetched; resolves once every deck is in or its
