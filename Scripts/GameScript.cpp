@@ -88,13 +88,12 @@ void GameScript::StartTheGame() {
   if (endGamePanel) endGamePanel->blocksInput = false;
 
   waiting_ = false;
-  std::string file = ReturnJSON::contentFile();
-  if (eng::device().textComing(file)) {
+  if (ReturnJSON::deckComing(categoryIndex)) {
     // The card screen shows (the game runs), empty until the cards are in.
     waiting_ = true;
-    waitingFile_ = file;
+    waitingDeck_ = categoryIndex;
     selectedCategory = nullptr;
-    decks_.reset();
+    deck_.reset();
     for (auto* label : {&titleText, &descriptionText, &subdescriptionText})
       if (auto* t = label->get()) t->text = "";
     int serial = ++waitSerial_;
@@ -105,14 +104,14 @@ void GameScript::StartTheGame() {
     eng::log("waiting for the cards");
     return;
   }
-  deal(ReturnJSON::ReadingJSon(file), false);
+  deal(ReturnJSON::ReadingDeck(categoryIndex), false);
 }
 
 // Polled each frame of a wait: the page tells nothing else.
 void GameScript::waitForCards() {
-  if (eng::device().textComing(waitingFile_)) return;
+  if (ReturnJSON::deckComing(waitingDeck_)) return;
   waiting_ = false;
-  deal(ReturnJSON::ReadingJSon(waitingFile_), true);
+  deal(ReturnJSON::ReadingDeck(waitingDeck_), true);
 }
 
 void GameScript::noDeck(bool waited) {
@@ -133,13 +132,13 @@ void GameScript::noDeck(bool waited) {
   eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
 }
 
-void GameScript::deal(std::shared_ptr<const std::vector<GameCategory>> decks, bool waited) {
-  if (!decks || categoryIndex < 0 || categoryIndex >= int(decks->size())) {
+void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {
+  if (!deck) {
     noDeck(waited);
     return;
   }
-  decks_ = decks;
-  selectedCategory = &(*decks_)[std::size_t(categoryIndex)];
+  deck_ = std::move(deck);
+  selectedCategory = deck_.get();
 
   spinBottle = "no";
   rounds.clear();

@@ -111,7 +111,7 @@ class GameScript : public eng::Component {
     eng::Orientation orientation = eng::Orientation::Portrait;
   };
   // `waited`: the card screen showed while the cards were on their way.
-  void deal(std::shared_ptr<const std::vector<GameCategory>> decks, bool waited);
+  void deal(std::shared_ptr<const GameCategory> deck, bool waited);
   void noDeck(bool waited);
   void waitForCards();
 
@@ -127,12 +127,12 @@ class GameScript : public eng::Component {
 
   void hideNextPlayerPanel();
 
-  std::shared_ptr<const std::vector<GameCategory>> decks_;  // keeps selectedCategory alive
-  Saved saved_;                                             // by the last start
-  bool waiting_ = false;                                    // for the cards, see waitingForCards
-  std::string waitingFile_;                                 // the content file waited for
-  int waitSerial_ = 0;                                      // the "Shuffling…" step only acts within its own wait
-  int restSerial_ = 0;  // a pending stop step only acts within the rest that started it
+  std::shared_ptr<const GameCategory> deck_;  // keeps selectedCategory alive
+  Saved saved_;                               // by the last start
+  bool waiting_ = false;                      // for the cards, see waitingForCards
+  int waitingDeck_ = -1;                      // the deck waited for
+  int waitSerial_ = 0;                        // the "Shuffling…" step only acts within its own wait
+  int restSerial_ = 0;                        // a pending stop step only acts within the rest that started it
   // The time scale the next-player panel found when it paused the game,
   // put back by whatever ends the game while the panel shows.
   bool panelPaused_ = false;

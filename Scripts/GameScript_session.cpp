@@ -144,9 +144,9 @@ bool GameScript::resume(const Json& j) {
   std::string print, spin;
   if (!read(j, "category", category) || !read(j, "deck", print) || !read(j, "spin", spin)) return false;
   if (spin != "no" && spin != "yes") return false;
-  auto decks = ReturnJSON::ReadingJSon(ReturnJSON::contentFile());
-  if (!decks || category < 0 || category >= int(decks->size())) return false;
-  const GameCategory& deck = (*decks)[std::size_t(category)];
+  auto kept = ReturnJSON::ReadingDeck(category);
+  if (!kept) return false;
+  const GameCategory& deck = *kept;
   if (deckPrint(deck) != print) return false;
 
   std::vector<std::vector<int>> used;
@@ -173,8 +173,8 @@ bool GameScript::resume(const Json& j) {
   read(face, "bottleShown", bottleShown);
   read(face, "bg", bg);
 
-  decks_ = decks;
-  selectedCategory = &deck;
+  deck_ = kept;
+  selectedCategory = deck_.get();
   categoryIndex = category;
   playersName = players;
   playersCount = rows;

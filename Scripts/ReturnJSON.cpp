@@ -10,10 +10,37 @@ std::map<std::string, std::string> ReturnJSON::current, ReturnJSON::english;
 std::string ReturnJSON::readText;
 DeckList ReturnJSON::readDecks;
 
+// A deck held by a list of its own: the list's kind of shared pointer
+// serves, which costs the wasm less than one for a deck.
+static std::shared_ptr<const GameCategory> alone(GameCategory deck) {
+  auto list = std::make_shared<DeckList>();
+  list->push_back(std::move(deck));
+  return std::shared_ptr<const GameCategory>(list, &list->front());
+}
+
 std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
 
-void ReturnJSON::Prepare(const std::string& locationOfFile) {
-  if (auto text = eng::device().loadText(locationOfFile)) decksOf(*text);
+std::string ReturnJSON::deckFile(int category) { return contentFile() + "_" + std::to_string(category + 1); }
+
+bool ReturnJSON::deckComing(int category) {
+  return (category >= 0 && eng::device().textComing(deckFile(category))) || eng::device().textComing(contentFile());
+}
+
+void ReturnJSON::Prepare(int category) {
+  if (category < 0) return;
+  if (auto text = eng::device().loadText(deckFile(category))) deckOf(category, deckFile(category), *text);
+  else if (auto whole = eng::device().loadText(contentFile())) decksOf(*whole);
+}
+
+std::shared_ptr<const GameCategory> ReturnJSON::ReadingDeck(int category) {
+  if (category < 0) return nullptr;
+  std::string file = deckFile(category);
+  if (auto text = eng::device().loadText(file)) return deckOf(category, file, *text);
+  auto text = eng::device().loadText(contentFile());
+  if (!text) return nullptr;
+  const DeckList& decks = decksOf(*text);
+  if (category >= int(decks.size())) return nullptr;
+  return alone(decks[std::size_t(category)]);
 }
 
 const DeckList& ReturnJSON::decksOf(const std::string& text) {
@@ -40,6 +67,36 @@ static GameCategory::List readList(const eng::Json& deck, const char* name) {
   return out;
 }
 
+static GameCategory readDeck(const eng::Json& deck) {
+  GameCategory c;
+  c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle");
+  c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
+  c.Rule = readList(deck, "Rule");
+  c.Action = readList(deck, "Action");
+  return c;
+}
+
+namespace {
+struct ReadDeck {
+  std::string file, text;
+  std::shared_ptr<const GameCategory> deck;
+};
+std::vector<ReadDeck> readDeckFiles;  // by deck
+}  // namespace
+
+std::shared_ptr<const GameCategory> ReturnJSON::deckOf(int category, const std::string& file, const std::string& text) {
+  if (readDeckFiles.size() <= std::size_t(category)) readDeckFiles.resize(std::size_t(category) + 1);
+  ReadDeck& kept = readDeckFiles[std::size_t(category)];
+  if (!kept.deck || kept.file != file || kept.text != text) {
+    kept = {};
+    eng::JsonDoc doc;
+    // A deck file is one deck's object; anything else is no deck.
+    if (!eng::parseJson(doc, text) || !doc.IsObject()) return nullptr;
+    kept = {file, text, alone(readDeck(doc))};
+  }
+  return kept.deck;
+}
+
 void ReturnJSON::ProcessJSON(const std::string& jsonString) {
   auto fresh = std::make_shared<DeckList>();
   data = fresh;
@@ -56,12 +113,7 @@ void ReturnJSON::read(const std::string& text, DeckList& out) {
       out.clear();  // not a list of decks: no deck at all
       return;
     }
-    GameCategory c;
-    c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle");
-    c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
-    c.Rule = readList(deck, "Rule");
-    c.Action = readList(deck, "Action");
-    out.push_back(std::move(c));
+    out.push_back(readDeck(deck));
   }
 }
 

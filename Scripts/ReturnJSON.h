@@ -22,12 +22,23 @@ class ReturnJSON {
   // Returns nullptr when the resource is missing (data is then untouched);
   // text that is not a list of decks leaves data as a new empty list.
   static std::shared_ptr<const DeckList> ReadingJSon(const std::string& locationOfFile);
-  // Reads the content file ahead of a game, at a quiet moment, so that the
-  // game's start only copies its decks. What a load returns is the same:
-  // the decks of the text it is given, in a new list every time.
-  static void Prepare(const std::string& locationOfFile);
   // The content file of the device's language.
   static std::string contentFile();
+
+  // One deck, as a game reads it. The web build writes each deck of a
+  // content file in a file of its own ("Json_ENG_1" for the first), so that
+  // the page downloads only the deck a game needs; natively the decks come
+  // from the content file. Deck `category` counts from 0.
+  static std::string deckFile(int category);
+  // Whether deck `category` of the device's language is still on its way.
+  static bool deckComing(int category);
+  // Deck `category` of the device's language, from its own file where there
+  // is one, else from the content file; nullptr when neither has it. The
+  // deck is never changed once handed out.
+  static std::shared_ptr<const GameCategory> ReadingDeck(int category);
+  // Reads deck `category` ahead of a game, at a quiet moment, so that the
+  // game's start only takes it. What a load returns is the same.
+  static void Prepare(int category);
 
   // Loads the translation table once and picks the language from the device.
   static void ReadingTranslationJson(const std::string& locationOfFile);
@@ -47,5 +58,7 @@ class ReturnJSON {
   static std::string readText;
   static DeckList readDecks;
   static const DeckList& decksOf(const std::string& text);  // read again only for a new text
+  // The deck of a deck file's text, read again only for a new text.
+  static std::shared_ptr<const GameCategory> deckOf(int category, const std::string& file, const std::string& text);
   static void read(const std::string& text, DeckList& out);
 };

@@ -52,7 +52,7 @@ void SessionKeeper::update() {
   if (!pendingGame_.empty()) {
     // Given up once the player goes on from the categories.
     if (!ba || shownScreen(*ba.get()) != "categories") pendingGame_.clear();
-    else if (eng::device().textComing(ReturnJSON::contentFile())) return;
+    else if (ReturnJSON::deckComing(pendingDeck_)) return;
     else resumeGame(std::exchange(pendingGame_, ""));
   }
   // Saved once the frame's updates have all run (delayed steps come after
@@ -112,14 +112,21 @@ void SessionKeeper::restore(const std::string& text) {
   b->ShowTheCategories();
   if (screen == "game") {
     std::string game = "null";
+    int category = -1;
     if (const Json* kept = eng::member(j, "game")) {
       rapidjson::StringBuffer out;
       eng::JsonWriter w(out);
       kept->Accept(w);
       game.assign(out.GetString(), out.GetSize());
+      const Json* c = kept->IsObject() ? eng::member(*kept, "category") : nullptr;
+      if (c && c->IsInt()) category = c->GetInt();
     }
-    if (eng::device().textComing(ReturnJSON::contentFile())) pendingGame_ = game;
-    else resumeGame(game);
+    if (ReturnJSON::deckComing(category)) {
+      pendingGame_ = game;
+      pendingDeck_ = category;
+    } else {
+      resumeGame(game);
+    }
   } else if (screen == "end") {
     const Json* c = eng::member(j, "category");
     int category = c && c->IsInt() ? c->GetInt() : -1;

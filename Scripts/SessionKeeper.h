@@ -39,6 +39,7 @@ class SessionKeeper : public eng::Component {
   // until they are in, and nothing is saved meanwhile, so that a second
   // reload still finds the game.
   std::string pendingGame_;
+  int pendingDeck_ = -1;  // its deck
   void resumeGame(const std::string& game);
   void restore(const std::string& text);
 };

@@ -13,12 +13,13 @@
 #    the style and the first screen of each language (tools/snapshot.mjs)
 #    inside it;
 #  - the data, with its list written into index.html (the files the page
-#    may fetch) and start.<hash>.json, what the page needs before main;
+#    may fetch) and start.<hash>.json, what the page needs before main; the
+#    cards one file per deck (data/Json_ENG_1.json ...);
 #  - the web app manifest and its icons;
 #  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
 #    sw.js and a new cache, and what its install keeps (the page, the
-#    hashed files, the pictures, and the content file of each language);
+#    hashed files, the pictures, and the deck files of each language);
 #  - a .gz and a .br twin of every text and wasm file, which the server sends
 #    to browsers that accept them.
 # Files are only rewritten, and twins only remade, when their content
@@ -98,10 +99,34 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
   file(GLOB pictures LIST_DIRECTORIES false "${CLINKO_SRC}/data/pictures/*.svg")
   set(names "")
+  # The cards: one file per deck (tools/deck_files.mjs), so that a game
+  # downloads only its deck; data/Json_ENG.json stays their one source.
+  if(NOT CLINKO_NODE)
+    message(FATAL_ERROR "web.cmake: the deck files need node (CLINKO_NODE)")
+  endif()
+  set(deck_dir "${CLINKO_MODULE}/decks")
+  file(REMOVE_RECURSE "${deck_dir}")
+  set(decks_ENG "")
+  set(decks_FR "")
   foreach(f IN LISTS data_files)
     get_filename_component(n "${f}" NAME)
     get_filename_component(stem "${f}" NAME_WLE)
     if(stem IN_LIST start_names)
+      continue()
+    endif()
+    if(stem MATCHES "^Json_(ENG|FR)$")
+      set(c "${CMAKE_MATCH_1}")
+      execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/deck_files.mjs" "${f}" "${deck_dir}"
+                      OUTPUT_VARIABLE written ERROR_VARIABLE why RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "web.cmake: the decks of ${n} could not be written: ${why}")
+      endif()
+      string(REGEX MATCHALL "[^\n]+" written "${written}")
+      foreach(d IN LISTS written)
+        clinko_put("${deck_dir}/${d}" "data/${d}")
+        list(APPEND names "${d}")
+        list(APPEND decks_${c} "data/${d}")
+      endforeach()
       continue()
     endif()
     clinko_put("${f}" "data/${n}")
@@ -116,7 +141,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   # What every start needs before the first frame, in one file that the page
   # preloads beside the wasm: a JSON object of texts by resource name. The
-  # content file of the player's language is fetched on its own, since it is
+  # decks of the player's language are fetched on their own, since one is
   # only read when a game starts.
   set(start "{")
   set(sep "")
@@ -268,7 +293,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
 
   # The service worker keeps all of it: what the first screens need at its
-  # install, with the player's content file, and the rest when first used.
+  # install, with the player's decks, and the rest when first used.
   # Its version is a hash of every file's name and content.
   set(precache index.html manifest.webmanifest ${hashed})
   foreach(f IN LISTS pictures)
@@ -278,12 +303,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   list(SORT precache)
   list(JOIN precache " " CLINKO_PRECACHE)
   foreach(c ENG FR)
-    if(NOT "data/Json_${c}.json" IN_LIST made)
+    if(NOT decks_${c})
       message(FATAL_ERROR "web.cmake: data/Json_${c}.json is missing")
     endif()
   endforeach()
-  set(CLINKO_CONTENT_EN data/Json_ENG.json)
-  set(CLINKO_CONTENT_FR data/Json_FR.json)
+  list(JOIN decks_ENG " " CLINKO_CONTENT_EN)
+  list(JOIN decks_FR " " CLINKO_CONTENT_FR)
   list(SORT made)
   set(sums "")
   foreach(rel IN LISTS made)

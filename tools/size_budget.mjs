@@ -3,8 +3,8 @@
 // `clinko serve` sends it from the built site: each file's raw size, and the
 // size of its .gz and .br twins (a file without a twin goes as it is); then
 // what the service worker's install adds to the first visit (sw.js and what
-// it keeps that the first card did not need). Fails when a gzip total is
-// over its budget.
+// it keeps that the first card did not need: the language's other decks).
+// Fails when a gzip total is over its budget.
 //
 //   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
 import fs from 'node:fs';
@@ -15,11 +15,14 @@ import {fileURLToPath} from 'node:url';
 // 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
 // (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), and the
 // first screen painted from index.html put back 6 KB gzip (both languages'
-// screens and the style inside the page). French, the larger, sets it.
-const BUDGET = 170 * 1024;
+// screens and the style inside the page). One deck in place of the whole
+// content file before the first card took some 37 KB gzip off. French, the
+// larger, sets it.
+const BUDGET = 130 * 1024;
 // The whole first visit: the service worker keeps the player's language
-// only, and takes from the browser's cache what the page already has.
-const VISIT_BUDGET = 175 * 1024;
+// only, and takes from the browser's cache what the page already has. Four
+// deck files come to 2 KB gzip more than the one content file did.
+const VISIT_BUDGET = 173 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
@@ -33,12 +36,12 @@ for (let i = 0; i < args.length; i++) {
     process.exit(2);
   }
 }
-// The content file the page loads for each language (web/js/data.js,
-// preload()); the rest of the data comes in the start file that index.html
-// preloads.
+// The deck the page loads before the first card in each language (the first,
+// which index.html asks for; web/js/data.js); the rest of the data comes in
+// the start file that index.html preloads.
 const LANGUAGE_FILES = {
-  en: ['Json_ENG.json'],
-  fr: ['Json_FR.json'],
+  en: ['Json_ENG_1.json'],
+  fr: ['Json_FR_1.json'],
 };
 if (!LANGUAGE_FILES[lang]) {
   console.error(`size_budget: no language '${lang}' (en or fr)`);
@@ -99,16 +102,17 @@ for (const r of shown) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(total.f, total.raw, total.gz, total.br));
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 // What the worker's install asks for beyond that (sw.js?lang=, PRECACHE
-// and the language's content file as sw.js lists them).
+// and the language's decks as sw.js lists them; the page fetches the same
+// decks just before it registers the worker).
 const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
 const precache = (/const PRECACHE = '([^']*)'/.exec(sw) || [])[1];
 const content = (new RegExp(`${lang}: '([^']+)'`).exec(sw) || [])[1];
 if (precache === undefined || !content) {
-  console.error('size_budget: sw.js names no PRECACHE or content file');
+  console.error('size_budget: sw.js names no PRECACHE or decks');
   process.exit(1);
 }
 const counted = new Set(files);
-const extra = ['sw.js', ...precache.split(' '), content].filter((f) => f && !counted.has(f));
+const extra = ['sw.js', ...precache.split(' '), ...content.split(' ')].filter((f) => f && !counted.has(f));
 const extraRows = extra.map((f) => {
   const raw = size(path.join(dir, f)) ?? 0;
   const gz = size(path.join(dir, f + '.gz'));

@@ -94,10 +94,10 @@ EMSCRIPTEN_KEEPALIVE int clk_start_step() {
   return 0;
 }
 
-// Reads the cards of the device's language, once the page has them, in a
-// task of its own: a game's start then only copies them.
-EMSCRIPTEN_KEEPALIVE void clk_prepare_content() {
-  if (g_running) ReturnJSON::Prepare(ReturnJSON::contentFile());
+// Reads a deck of the device's language, once the page has it, in a task of
+// its own: a game's start then only takes it.
+EMSCRIPTEN_KEEPALIVE void clk_prepare_content(int category) {
+  if (g_running) ReturnJSON::Prepare(category);
 }
 
 EMSCRIPTEN_KEEPALIVE void clk_frame(double seconds) {

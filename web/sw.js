@@ -5,10 +5,11 @@
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files, the pictures), and CONTENT, the
-// content file of each language. The install keeps PRECACHE and the content
-// file of the language the page registered the worker with (sw.js?lang=fr);
-// any other file of the build (the other language's cards, the icons, the
-// privacy pages) is kept the first time it is fetched. Any change to the
+// deck files of each language. The install keeps PRECACHE and the decks of
+// the language the page registered the worker with (sw.js?lang=fr), so that
+// every deck plays offline; any other file of the build (the other
+// language's cards, the icons, the privacy pages) is kept the first time it
+// is fetched. Any change to the
 // site makes a different sw.js, which the browser finds when it checks for
 // a new one (on each visit); the new worker fills a new cache.
 //
@@ -24,7 +25,7 @@
 const VERSION = '@CLINKO_VERSION@';
 const FILES = '@CLINKO_FILES@'.split(' ');
 const PRECACHE = '@CLINKO_PRECACHE@'.split(' ');
-const CONTENT = {en: '@CLINKO_CONTENT_EN@', fr: '@CLINKO_CONTENT_FR@'};
+const CONTENT = {en: '@CLINKO_CONTENT_EN@'.split(' '), fr: '@CLINKO_CONTENT_FR@'.split(' ')};
 const LANGUAGE = new URL(self.location.href).searchParams.get('lang') === 'fr' ? 'fr' : 'en';
 const PREFIX = 'clinko-';
 const CACHE = PREFIX + VERSION;
@@ -46,7 +47,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     try {
-      const keep = [...PRECACHE, CONTENT[LANGUAGE]];
+      const keep = [...PRECACHE, ...CONTENT[LANGUAGE]];
       await cache.addAll(keep.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
       const page = await (await cache.match('index.html')).text();
       const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');

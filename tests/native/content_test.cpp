@@ -32,7 +32,7 @@ TEST(Content, ReadAheadGivesTheSameDecksInANewListEachLoad) {
   Game g;
   auto fresh = ReturnJSON::ReadingJSon("Json_ENG");
   ASSERT_NE(fresh, nullptr);
-  ReturnJSON::Prepare(ReturnJSON::contentFile());
+  ReturnJSON::Prepare(0);
   auto a = ReturnJSON::ReadingJSon("Json_ENG");
   auto b = ReturnJSON::ReadingJSon("Json_ENG");
   ASSERT_NE(a, nullptr);
@@ -48,6 +48,44 @@ TEST(Content, ReadAheadGivesTheSameDecksInANewListEachLoad) {
   ASSERT_EQ(ReturnJSON::data->size(), 1u);
   EXPECT_EQ(ReturnJSON::data->at(0).Action->at(0), "only");
   EXPECT_EQ(a->size(), 4u) << "a list handed out earlier keeps its decks";
+}
+
+// A deck comes from its own file where the build wrote one (the web's), else
+// from the content file; a deck file that is not one deck's object is none.
+TEST(Content, ADeckFromItsOwnFileOrTheContentFile) {
+  fs::path dir = dataWithDecks(R"([{"Action":["whole 1"]},{"Action":["whole 2"]}])", "deckfiles");
+  std::ofstream(dir / "Json_ENG_2.json") << R"({"Action":["own 2"],"Rule":["r"]})";
+  Game g(dir);
+  auto action = [](const std::shared_ptr<const GameCategory>& d) { return d && d->Action ? d->Action->at(0) : "none"; };
+  EXPECT_EQ(action(ReturnJSON::ReadingDeck(0)), "whole 1");
+  auto own = ReturnJSON::ReadingDeck(1);
+  EXPECT_EQ(action(own), "own 2");
+  EXPECT_EQ(ReturnJSON::ReadingDeck(1), own) << "the same text is read once";
+  EXPECT_EQ(ReturnJSON::ReadingDeck(2), nullptr);
+  EXPECT_EQ(ReturnJSON::ReadingDeck(-1), nullptr);
+  g.gs->StartGameCategoryScript2();
+  ASSERT_NE(g.gs->selectedCategory, nullptr);
+  EXPECT_EQ(g.gs->selectedCategory->Rule->at(0), "r") << "the game deals from the deck's file";
+
+  std::ofstream(dir / "Json_ENG_2.json") << R"({"Action":["changed"]})";
+  EXPECT_EQ(action(ReturnJSON::ReadingDeck(1)), "changed");
+  EXPECT_EQ(action(own), "own 2") << "a deck handed out earlier keeps its cards";
+  for (const char* bad : {R"([{"Action":["a list"]}])", "not json", ""}) {
+    std::ofstream(dir / "Json_ENG_2.json") << bad;
+    EXPECT_EQ(ReturnJSON::ReadingDeck(1), nullptr) << bad;
+  }
+
+  // Still on its way: the deck's own file, or the whole content file.
+  struct Case {
+    std::set<std::string> held;
+    bool first, second;
+  };
+  for (const Case& c : {Case{{}, false, false}, Case{{"Json_ENG_2"}, false, true}, Case{{"Json_ENG"}, true, true}}) {
+    g.h->backend.heldBack = c.held;
+    EXPECT_EQ(ReturnJSON::deckComing(0), c.first);
+    EXPECT_EQ(ReturnJSON::deckComing(1), c.second);
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Content, TranslationLanguageAndFallbacks) {

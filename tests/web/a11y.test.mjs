@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, rowShows, tap, test, webSuite, withApp} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -23,10 +23,9 @@ if (!fs.existsSync(AXE_FILE)) throw new Error('axe-core is not installed: run np
 const AXE = fs.readFileSync(AXE_FILE, 'utf8');
 const decksOf = (lang) => JSON.parse(fs.readFileSync(path.join(ROOT, `data/${LANGS[lang].file}.json`), 'utf8'));
 
-// The game's content file replaced by `decks` before the page loads.
+// The game's decks replaced by `decks` before the page loads.
 function serveDecks(lang, decks) {
-  const body = JSON.stringify(decks);
-  return (page) => page.route(`**/data/${LANGS[lang].file}.json`, (r) => r.fulfill({contentType: 'application/json', body}));
+  return (page) => routeDecks(page, LANGS[lang].file, decks);
 }
 
 // What the player sees of an object, 0 to 1 (0 when it is not there).

@@ -123,8 +123,8 @@ test('?lang= overrides the browser language for the visit', async () => {
       assert.equal(await page.evaluate(() => document.documentElement.lang), c.lang, c.query);
       assert.equal(await page.evaluate(() => window.clinkoBridge.languageTag()), c.tag);
       const other = c.content === 'Json_FR' ? 'Json_ENG' : 'Json_FR';
-      assert.ok(requested.includes(`/data/${c.content}.json`), `${c.query}: ${requested}`);
-      assert.ok(!requested.includes(`/data/${other}.json`));
+      assert.ok(requested.includes(`/data/${c.content}_1.json`), `${c.query}: ${requested}`);
+      assert.ok(!requested.some((p) => p.startsWith(`/data/${other}_`)), `${c.query}: ${requested}`);
     });
   }
 });

@@ -46,7 +46,7 @@ test('nginx on deploy/nginx.conf answers as clinko serve does', async () => {
     ['/' + wasm, {'accept-encoding': 'br;q=0, gzip'}],
     ['/' + wasm, {}],
     ['/sw.js', {'accept-encoding': 'br'}],
-    ['/data/Json_ENG.json', {'accept-encoding': 'br'}],
+    ['/data/Json_ENG_1.json', {'accept-encoding': 'br'}],
     ['/privacy-fr.html', {}],
     ['/manifest.webmanifest', {}],
     ['/icons/icon-192.png', {'accept-encoding': 'br'}],

@@ -38,7 +38,7 @@ const CASES = [
 for (const c of CASES) test(`${c.locale}: a deck tapped before the cards arrive shuffles, then deals from the one download`, async () => {
   let requests = 0, release;
   const held = new Promise((r) => (release = r));
-  const route = (page) => page.context().route(new RegExp(`/data/${c.file}\\.json$`), async (r) => {
+  const route = (page) => page.context().route(new RegExp(`/data/${c.file}_1\\.json$`), async (r) => {
     // The page's own requests: the service worker's install, later, asks
     // the server whether its copy is current (a 304 over the network).
     if (!r.request().serviceWorker()) requests++;

@@ -31,6 +31,15 @@ const CONTENT_TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The page's decks of a language ('Json_ENG') answered with `decks`, one
+// file each, as the build writes them; a deck beyond the list is not found.
+export function routeDecks(page, file, decks) {
+  return page.route(new RegExp(`/data/${file}_([0-9]+)\\.json$`), (r) => {
+    const deck = decks[Number(/_([0-9]+)\.json$/.exec(r.request().url())[1]) - 1];
+    return deck ? r.fulfill({contentType: 'application/json', body: JSON.stringify(deck)}) : r.fulfill({status: 404});
+  });
+}
+
 // The module's file in a build: its name carries a hash of its content.
 export function wasmName(dir = DIST) {
   const name = fs.existsSync(dir) && fs.readdirSync(dir).find((f) => /^clinko\.[0-9a-f]{8,}\.wasm$/.test(f));

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {DIST, object, shownOpacity, startServer, tap, test, waitForStart, webSuite, withApp} from './helpers.mjs';
+import {DIST, ROOT, object, shownOpacity, startServer, tap, test, waitForStart, webSuite, withApp} from './helpers.mjs';
 import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();
@@ -21,7 +21,7 @@ function workerBuild(dir) {
     version: /const VERSION = '([0-9a-f]+)';/.exec(sw)[1],
     files: /const FILES = '([^']+)'\.split/.exec(sw)[1].split(' '),
     precache: /const PRECACHE = '([^']+)'\.split/.exec(sw)[1].split(' '),
-    content: {en: /en: '([^']+)'/.exec(sw)[1], fr: /fr: '([^']+)'/.exec(sw)[1]},
+    content: {en: /en: '([^']+)'/.exec(sw)[1].split(' '), fr: /fr: '([^']+)'/.exec(sw)[1].split(' ')},
   };
 }
 
@@ -123,6 +123,15 @@ test('the page loads hashed files of the build, and each twin holds its file com
     assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(DIST, f + '.gz'))).equals(raw), f + '.gz');
     assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(DIST, f + '.br'))).equals(raw), f + '.br');
   }
+  // The cards go one file per deck, together the decks of data/, in order;
+  // the whole content file is not downloaded.
+  for (const file of ['Json_ENG', 'Json_FR']) {
+    const source = JSON.parse(fs.readFileSync(path.join(ROOT, 'data', file + '.json'), 'utf8'));
+    const built = source.map((_, i) => JSON.parse(fs.readFileSync(path.join(DIST, 'data', `${file}_${i + 1}.json`), 'utf8')));
+    assert.deepEqual(built, source, file);
+    assert.ok(!fs.existsSync(path.join(DIST, 'data', `${file}_${source.length + 1}.json`)));
+    assert.ok(!fs.existsSync(path.join(DIST, 'data', file + '.json')));
+  }
 });
 
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
@@ -148,11 +157,12 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     // the French cards and the tests' own scene are not part of it.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
     for (const name of ['bridge', 'clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
-    assert.deepEqual(content, {en: 'data/Json_ENG.json', fr: 'data/Json_FR.json'});
-    assert.ok(files.includes(content.fr) && !files.includes('data/demo_scene.json'));
+    const decks = (file) => [1, 2, 3, 4].map((n) => `data/${file}_${n}.json`);
+    assert.deepEqual(content, {en: decks('Json_ENG'), fr: decks('Json_FR')});
+    assert.ok(content.fr.every((f) => files.includes(f)) && !files.includes('data/demo_scene.json'));
     const cached = await cachedFiles(page, 'clinko-' + version);
-    for (const f of [...precache, content.en]) assert.ok(cached.includes(f), f);
-    assert.ok(!cached.includes(content.fr), 'the other language is kept only once used');
+    for (const f of [...precache, ...content.en]) assert.ok(cached.includes(f), f);
+    assert.ok(!content.fr.some((f) => cached.includes(f)), 'the other language is kept only once used');
 
     await context.setOffline(true);
     await server.close();
@@ -167,7 +177,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     await waitForStart(tab);
     assert.equal(await tab.evaluate(() => document.querySelector('.fatal')), null);
     // Every precached file answers offline.
-    const kept = [...precache, content.en];
+    const kept = [...precache, ...content.en];
     const failed = await tab.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), kept);
     assert.deepEqual(failed.filter(Boolean), []);
     // And the game plays in English to a card.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, routeDecks, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -423,15 +423,15 @@ test('twenty own rules, then the roster still holds its names', async () => {
 });
 
 // Deck 1: ten plain entries and actions that need a name; deck 2: a bottle.
-const TINY = JSON.stringify([
+const TINY = [
   {Never_Have_I_Ever: Array.from({length: 10}, (_, i) => `never ${i}`), Action: ['xx1 sings', 'xx1 dances']},
   {Spin_the_Bottle: ['Spin!', 'Spin again!'], Never_Have_I_Ever: ['a', 'b', 'c']},
   {Never_Have_I_Ever: ['x']},
   {Never_Have_I_Ever: ['y']},
-]);
+];
 
 test('a deck that runs out at count 10 ends the game and the next game plays: its bottle turns and stops', async () => {
-  const route = (page) => page.route(/data\/Json_ENG[^/]*\.json$/, (r) => r.fulfill({contentType: 'application/json', body: TINY}));
+  const route = (page) => routeDecks(page, 'Json_ENG', TINY);
   const app = await openApp(suite, {...PHONE, query: 'lang=en', init: [pinSeed, 2], route});
   try {
     const {page} = app;

@@ -1,10 +1,13 @@
-// The game's text resources by name ("translation", "Json_ENG"). What the
-// first frame needs comes in one preloaded start file, before main; the
-// content file of the player's language is fetched beside it and only read
-// at a game's start. The engine reads them all through loadText, and asks
-// textComing whether one it lacks is still on its way: a game started
-// before the cards are in waits for the download already made, never for a
-// second one (and never for a synchronous request).
+// The game's text resources by name ("translation", "Json_ENG_1"). What the
+// first frame needs comes in one preloaded start file, before main. The cards
+// come one file per deck, as the build writes them (Json_ENG_1 for the first
+// English deck), each read only at a game's start: the first deck's download
+// starts from the page's head (index.html), the others once a game has shown
+// or the page is idle (otherDecks), and a deck a game asks for that is not on
+// its way yet at once. The engine reads them all through loadText, and asks
+// textComing whether one it lacks is still on its way: a game started before
+// its cards are in waits for the download already made, never for a second
+// one (and never for a synchronous request).
 
 import {PLAIN_NAME, app, french, guard, later, params} from './core.js';
 import {wake} from './frames.js';  // so that a resting engine sees what came in
@@ -12,8 +15,6 @@ import {wake} from './frames.js';  // so that a resting engine sees what came in
 const texts = new Map();
 const sceneParam = params.get('scene');
 const sceneName = sceneParam === null ? 'scene' : sceneParam;
-const contentName = french ? 'Json_FR' : 'Json_ENG';
-
 export async function fetchOk(url) {
   const r = await fetch(url, {credentials: 'same-origin'});
   if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
@@ -37,46 +38,56 @@ async function fetchText(name, file = files.get(name)) {
   texts.set(name, await (await fetchOk('data/' + file)).text());
 }
 
-let contentComing = false;  // the content file's download is under way
-let contentFailed = false;  // and the last one failed
-let asked = false;          // the engine wanted the content before it was in
-let whenContentSettled;
-// Resolves once the content file is in or its first download failed.
-export const contentSettled = new Promise((r) => (whenContentSettled = r));
+// The decks of the player's language by resource name: each one's index
+// (from 0, as the engine counts them) and its download.
+const prefix = french ? 'Json_FR_' : 'Json_ENG_';
+const decks = new Map([...files.keys()]
+  .filter((n) => n.startsWith(prefix) && /^[1-9][0-9]*$/.test(n.slice(prefix.length)))
+  .map((n) => [n, {index: Number(n.slice(prefix.length)) - 1, coming: false, failed: false, asked: false, settled: null}]));
 
-// The engine reads the cards in a task of its own: at once when a game
-// waits for them, else a moment after they came in, well before a player
-// can reach a deck.
-function prepare() {
-  if (app.running) guard(() => app.M._clk_prepare_content());
+// The engine reads a deck in a task of its own: at once when a game waits
+// for it, else the first deck a moment after it came with the page, well
+// before a player can reach it. The others come later, when the engine may
+// be at rest: a call would wake it, so they are read at their game's start.
+function prepare(deck) {
+  if (app.running) guard(() => app.M._clk_prepare_content(deck.index));
 }
 
-function fetchContent() {
-  contentComing = true;
-  const done = later(() => fetchText(contentName));
-  done.then(() => {
-    contentComing = false;
-    contentFailed = false;
-    if (asked) {
-      prepare();  // a call into the engine: frames run after it
-    } else if (app.running) {
-      setTimeout(prepare, 100);
+function fetchDeck(name) {
+  const deck = decks.get(name);
+  deck.coming = true;
+  deck.settled = later(() => fetchText(name)).then(() => {
+    deck.coming = false;
+    deck.failed = false;
+    if (deck.asked) {
+      prepare(deck);  // a call into the engine: frames run after it
+    } else if (app.running && deck.index === 0) {
+      setTimeout(() => prepare(deck), 100);
     }
   }, (e) => {
-    contentComing = false;
-    contentFailed = true;
+    deck.coming = false;
+    deck.failed = true;
     console.warn('Clinko:', e.message);
-    if (asked) wake();
-  }).finally(whenContentSettled);
+    if (deck.asked) wake();
+  });
+  return deck.settled;
 }
 
-// Main runs: cards already in are read soon after.
+// Main runs: the first deck, if it is in, is read soon after.
 export function prepareContent() {
-  if (texts.has(contentName)) setTimeout(prepare, 100);
+  for (const [name, deck] of decks) if (texts.has(name) && deck.index === 0) setTimeout(() => prepare(deck), 100);
+}
+
+// The decks not asked for yet, fetched; resolves once every deck is in or its
+// download failed. They come after the first card or on an idle page, so that
+// they never share the link with what the first card needs.
+export function otherDecks() {
+  return Promise.all([...decks].map(([name, deck]) => deck.settled || fetchDeck(name)));
 }
 
 // Fetches the start file (and another scene a test asks for); resolves once
-// they are in. The content file's fetch starts beside it.
+// they are in. The first deck's fetch, which index.html started, is taken up
+// beside it.
 export function preload() {
   const link = document.getElementById('clinko-start');
   const start = (async () => {
@@ -90,23 +101,26 @@ export function preload() {
       await fetchText(sceneName, files.get(sceneName) || sceneName + '.json').catch(() => {});
     }
   })();
-  if (files.has(contentName)) fetchContent();
-  else whenContentSettled();
+  if (decks.has(prefix + '1')) fetchDeck(prefix + '1');
   return start;
 }
 
 export function loadText(name) {
   if (texts.has(name)) return texts.get(name);
-  if (name === contentName) {
-    asked = true;
+  const deck = decks.get(name);
+  if (deck) {
+    deck.asked = true;
     // A failed download is tried again, once, for the next game's start.
-    if (contentFailed && !contentComing) fetchContent();
+    if (deck.failed && !deck.coming) fetchDeck(name);
   }
   return null;
 }
 
+// A deck not asked for yet is fetched now: the game waits for it.
 export function textComing(name) {
-  if (name !== contentName || texts.has(name)) return false;
-  asked = true;
-  return contentComing;
+  const deck = decks.get(name);
+  if (!deck || texts.has(name)) return false;
+  deck.asked = true;
+  if (!deck.settled) fetchDeck(name);
+  return deck.coming;
 }

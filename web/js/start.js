@@ -4,7 +4,7 @@
 // registered once the first visit's own downloads are over.
 
 import {app, fail, french, guard, later, loading, nextTask} from './core.js';
-import {contentSettled, fetchOk, preload, prepareContent} from './data.js';
+import {fetchOk, otherDecks, preload, prepareContent} from './data.js';
 import {startFrames} from './frames.js';
 import {deliverEarlyInput} from './input.js';
 import {resendSize} from './stage.js';
@@ -17,9 +17,10 @@ export function wasmUrl() {
 
 // The service worker (sw.js) keeps the game for offline play, in the
 // player's language. Its install downloads what the page has not, so it
-// waits for the page's own: until the cards are in, and then a game has
-// shown (its first card with it) or the page has been loaded 5 s and is
-// idle. Where there is none (file://, a plain-http address other than this
+// waits for the page's own: until a second after a game has shown (its
+// first card painted and fitted by then, even on a slow phone) or the page
+// has been loaded 5 s and is idle, and then every deck is in.
+// Where there is none (file://, a plain-http address other than this
 // machine's) or it is refused, the game just plays online.
 let whenGameShown;
 const gameHasShown = new Promise((r) => (whenGameShown = r));
@@ -38,10 +39,12 @@ function loadedAndIdle() {
   });
 }
 
+// The other decks come at the same moment, with a worker or without.
 function registerServiceWorker() {
-  if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
-  if (!navigator.serviceWorker) return;
-  Promise.all([contentSettled, Promise.race([gameHasShown, loadedAndIdle()])]).then(() => {
+  const worker = (location.protocol === 'http:' || location.protocol === 'https:') && navigator.serviceWorker;
+  const afterGame = gameHasShown.then(() => new Promise((r) => setTimeout(r, 1000)));
+  Promise.race([afterGame, loadedAndIdle()]).then(otherDecks).then(() => {
+    if (!worker) return;
     try {
       navigator.serviceWorker.register('sw.js?lang=' + (french ? 'fr' : 'en')).catch(() => {});
     } catch (e) {
