@@ -12,11 +12,11 @@ const TEXTS = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'
 const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}};
 const WASM_DELAY_MS = 2000;
 
-// The app on its own scene, with the wasm held back for a while; `served()`
-// tells whether it has gone out yet.
-async function openHeldBack(options) {
+// The app on its own scene, with the wasm (or another of its files) held back
+// for a while; `served()` tells whether it has gone out yet.
+async function openHeldBack(options, file = '**/clinko.*.wasm') {
   const held = {served: false};
-  const app = await openApp(suite, {query: '', wait: false, ...options, route: (page) => page.route('**/clinko.*.wasm',
+  const app = await openApp(suite, {query: '', wait: false, waitUntil: 'commit', ...options, route: (page) => page.route(file,
     async (route) => {
       await new Promise((r) => setTimeout(r, WASM_DELAY_MS));
       held.served = true;
@@ -86,28 +86,32 @@ for (const {lang, locale, query, viewport} of [
   });
 }
 
-test('taps on the painted screen before the engine runs are delivered once it does', async () => {
-  const app = await openHeldBack(PHONE);
-  try {
-    const {page} = app;
-    await page.locator('.alert button').tap();
-    await page.locator('.alert').waitFor({state: 'hidden'});
-    // The privacy notice under the alert: its Continue closes it, once the engine has the tap.
-    await tap(page, 'AcceptButton', {touch: true});
-    assert.equal(app.served(), false, 'tapped before the wasm came');
-    await waitForStart(page);
-    await page.waitForFunction(() => {
-      const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
-      return !n || getComputedStyle(n).visibility === 'hidden';
-    }, null, {timeout: 5000});
-    // The launch alert was answered: the engine's does not come back.
-    assert.equal(await page.locator('.alert').count(), 0);
-    assert.equal(await page.evaluate(() => document.getElementById('stage').inert), false);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
-});
+// Before the wasm, or even before the page's script (on a slow link it comes
+// well after the painted screen): index.html keeps the taps for it.
+for (const [what, file] of [['the wasm', '**/clinko.*.wasm'], ['the page\'s script', '**/bridge.*.js']]) {
+  test(`taps on the painted screen before the engine runs are delivered once it does (${what} held back)`, async () => {
+    const app = await openHeldBack(PHONE, file);
+    try {
+      const {page} = app;
+      await page.locator('.alert button').tap();
+      await page.locator('.alert').waitFor({state: 'hidden'});
+      // The privacy notice under the alert: its Continue closes it, once the engine has the tap.
+      await tap(page, 'AcceptButton', {touch: true});
+      assert.equal(app.served(), false, `tapped before ${what} came`);
+      await waitForStart(page);
+      await page.waitForFunction(() => {
+        const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
+        return !n || getComputedStyle(n).visibility === 'hidden';
+      }, null, {timeout: 5000});
+      // The launch alert was answered: the engine's does not come back.
+      assert.equal(await page.locator('.alert').count(), 0);
+      assert.equal(await page.evaluate(() => document.getElementById('stage').inert), false);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+}
 
 // A player who answered the privacy notice comes back: the roster is painted
 // without it. Under preferences the build did not draw with, the page waits

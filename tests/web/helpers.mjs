@@ -197,9 +197,11 @@ export function webSuite() {
 // ("scene=demo_scene&lang=fr"); `init` runs in the page before its scripts;
 // or [script, argument]; `route` may intercept requests before the page loads;
 // `device` adds context options (hasTouch, isMobile, deviceScaleFactor).
-// Resolves once the scene is drawn or the page shows a message.
+// Resolves once the scene is drawn or the page shows a message; with
+// `wait` false, at the page's load event, or at `waitUntil` ('commit': once
+// it starts arriving, as a held-back script would delay the load event).
 export async function openApp(suite, {query = 'scene=demo_scene', viewport = {width: 360, height: 640}, locale = 'en-US',
-  userAgent, device = {}, init, route, wait = true} = {}) {
+  userAgent, device = {}, init, route, wait = true, waitUntil = 'load'} = {}) {
   const context = await suite.browser.newContext({viewport, locale, userAgent, ...device});
   const page = await context.newPage();
   const errors = [];
@@ -213,7 +215,7 @@ export async function openApp(suite, {query = 'scene=demo_scene', viewport = {wi
     await context.route(/\/data\/demo_scene\.json$/, (r) => r.fulfill({path: DEMO_SCENE, contentType: 'application/json'}));
   }
   if (route) await route(page);
-  await page.goto(suite.server.url + 'index.html' + (query ? '?' + query : ''));
+  await page.goto(suite.server.url + 'index.html' + (query ? '?' + query : ''), {waitUntil});
   if (wait) await waitForStart(page);
   return {page, context, errors, close: () => context.close()};
 }

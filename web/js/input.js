@@ -1,8 +1,9 @@
 // Pointer and keyboard input on the stage, sent to the engine in canvas
 // units: one pointer followed at a time (press, move, release, cancel), and
 // Enter or Space on a focused control as a tap at its centre. A pointer on
-// the first screen that index.html painted, before the engine runs, is kept
-// and delivered once it does, a tap a task.
+// the first screen that index.html painted, before the engine runs (even
+// before this script ran: index.html keeps those), is kept and delivered
+// once it does, a tap a task.
 
 import {app, guard, nextTask, stage} from './core.js';
 import {toCanvas} from './stage.js';
@@ -42,7 +43,7 @@ export function deliverEarlyInput() {
   });
 }
 
-stage.addEventListener('pointerdown', (e) => {
+function down(e) {
   // Before the engine runs, only a painted first screen takes taps.
   if (app.failed || (!app.running && !stage.firstElementChild) || pointer !== null ||
       (e.pointerType === 'mouse' && e.button !== 0)) return;
@@ -56,25 +57,37 @@ stage.addEventListener('pointerdown', (e) => {
     // the pointer is already gone
   }
   sendPointer(DOWN, e);
-});
-stage.addEventListener('pointermove', (e) => {
+}
+function move(e) {
   if (e.pointerId === pointer) sendPointer(MOVE, e);
-});
-// The engine clicks inside this handler, within the browser's gesture:
-// that is what lets a click focus the keyboard's field.
-stage.addEventListener('pointerup', (e) => {
+}
+function up(e) {
   if (e.pointerId !== pointer) return;
   pointer = null;
   sendPointer(UP, e);
-});
-const cancel = (e) => {
+}
+function cancel(e) {
   if (e.pointerId !== pointer) return;
   pointer = null;
   if (waits()) early.push([CANCEL, 0, 0]);
   else guard(() => app.M._clk_pointer(CANCEL, 0, 0));
-};
+}
+stage.addEventListener('pointerdown', down);
+stage.addEventListener('pointermove', move);
+// The engine clicks inside this handler, within the browser's gesture:
+// that is what lets a click focus the keyboard's field.
+stage.addEventListener('pointerup', up);
 stage.addEventListener('pointercancel', cancel);
 stage.addEventListener('lostpointercapture', cancel);
+
+// What index.html kept of a finger on its painted screen before this script
+// ran, taken over as if it came now (a press still held is followed from here).
+const painted = window.clinkoEarlyInput;
+if (painted) {
+  painted.stop();
+  const handlers = {pointerdown: down, pointermove: move, pointerup: up, pointercancel: cancel};
+  for (const e of painted.splice(0)) handlers[e.type]({...e, preventDefault() {}});
+}
 
 // Enter or Space on a focused control taps its centre.
 stage.addEventListener('keydown', (e) => {
