@@ -72,6 +72,9 @@ test('no animation frame at rest on the roster, the deck page and a card; a touc
         assert.ok(Date.now() < end, 'the tap was handled');
         await page.waitForTimeout(15);
       }
-      assert.ok((await rafCalls(page)) > raf0, 'the page draws again');
+      // The change is drawn by the frame after the call; the page's display
+      // frame comes after it, so it may still be on its way.
+      await page.waitForFunction((n) => window.__rafCalls > n, raf0, {timeout: 2000})
+        .catch(() => assert.fail('the page draws again'));
     });
   });
