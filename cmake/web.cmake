@@ -385,7 +385,11 @@ endif()
 # throwing, and every caller checks a value's type before it reads it), no
 # RTTI (the registry's own type keys find components), link-time
 # optimisation, the smallest allocator, no file system and no iostream.
-set(CLINKO_WEB_COMPILE_OPTIONS -Oz -flto -fno-exceptions -fno-rtti)
+# The wasm features every browser has had since 2021 (Chrome 75, Safari 15):
+# memory.copy and memory.fill instead of byte loops, float to int without
+# the clamping sequences, sign extension in one instruction.
+set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable-globals)
+set(CLINKO_WEB_COMPILE_OPTIONS -Oz -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES})
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
@@ -416,7 +420,7 @@ foreach(e IN LISTS clk_exports)
   string(APPEND CLINKO_WEB_EXPORTS ",_${e}")
 endforeach()
 target_link_options(clinko PRIVATE
-  -Oz -flto -fno-exceptions -fno-rtti
+  -Oz -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
   -sMALLOC=emmalloc
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1
@@ -430,6 +434,9 @@ target_link_options(clinko PRIVATE
   -sEXPORT_NAME=createClinko
   -sEXPORTED_FUNCTIONS=${CLINKO_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=[]
+  # Strings from the wasm through the browser's TextDecoder alone, without
+  # the glue's fallback decoder.
+  -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=[instantiateWasm,onAbort,print,printErr])
 # Function names in the wasm, for the browser's profiler (bench/web_perf.mjs --dist).
 option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
