@@ -392,7 +392,8 @@ set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable
 # -Oz alone also makes Emscripten compile with -fno-inline-functions, which
 # keeps every small helper and single-use function a call away: letting
 # the optimiser inline as -Oz sees fit takes the wasm down by a tenth.
-set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES})
+set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
