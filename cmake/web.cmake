@@ -389,11 +389,14 @@ endif()
 # memory.copy and memory.fill instead of byte loops, float to int without
 # the clamping sequences, sign extension in one instruction.
 set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable-globals)
-# -Oz alone also makes Emscripten compile with -fno-inline-functions, which
-# keeps every small helper and single-use function a call away: letting
-# the optimiser inline as -Oz sees fit takes the wasm down by a tenth.
+# Beside -Oz: Emscripten's -Oz also compiles with -fno-inline-functions,
+# which keeps every small helper and single-use function a call away;
+# letting the optimiser inline as -Oz sees fit (-sINLINING_LIMIT=0) takes
+# 5 KB off the brotli wasm. libc++'s string members are compiled here, at
+# -Oz, rather than taken from the prebuilt library, which is built for
+# speed. RapidJSON's powers of ten come from platform/web/rapidjson_pow10.h.
 set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
-    "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
+    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
@@ -447,6 +450,18 @@ option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
 if(CLINKO_WEB_PROFILING)
   target_link_options(clinko PRIVATE --profiling-funcs)
 endif()
+# One more binaryen pass over the linked wasm, to a fixed point: Emscripten's
+# own runs before it drops what the page never calls, and a second -Oz finds
+# a few hundred bytes more. Binaryen comes with Emscripten.
+find_program(CLINKO_WASM_OPT wasm-opt DOC "binaryen's optimiser" REQUIRED)
+set(wasm_opt_args -Oz --converge --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext
+                  --enable-mutable-globals)
+if(CLINKO_WEB_PROFILING)
+  list(APPEND wasm_opt_args --debuginfo)  # keeps the names
+endif()
+add_custom_command(TARGET clinko POST_BUILD
+  COMMAND ${CLINKO_WASM_OPT} ${wasm_opt_args} ${CLINKO_MODULE_DIR}/clinko.wasm -o ${CLINKO_MODULE_DIR}/clinko.wasm
+  VERBATIM)
 
 # The dist folder, brought up to date on every build, once the module is linked.
 find_program(CLINKO_ESBUILD esbuild DOC "bundles and minifies the page's script and style" REQUIRED)
