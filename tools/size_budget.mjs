@@ -15,11 +15,13 @@ import {fileURLToPath} from 'node:url';
 // 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
 // (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), and the
 // first screen painted from index.html put back 6 KB gzip (both languages'
-// screens and the style inside the page). French, the larger, sets it.
-const BUDGET = 170 * 1024;
+// screens and the style inside the page). The wasm's build flags and a few
+// tables took another 16 KB gzip off it (82 to 66 KB). French, the larger,
+// sets it (151 KB).
+const BUDGET = 160 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has.
-const VISIT_BUDGET = 175 * 1024;
+const VISIT_BUDGET = 165 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
