@@ -410,7 +410,18 @@ endif()
 # throwing, and every caller checks a value's type before it reads it), no
 # RTTI (the registry's own type keys find components), link-time
 # optimisation, the smallest allocator, no file system and no iostream.
-set(CLINKO_WEB_COMPILE_OPTIONS -Oz -flto -fno-exceptions -fno-rtti)
+# The wasm features every browser has had since 2021 (Chrome 75, Safari 15):
+# memory.copy and memory.fill instead of byte loops, float to int without
+# the clamping sequences, sign extension in one instruction.
+set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable-globals)
+# Beside -Oz: Emscripten's -Oz also compiles with -fno-inline-functions,
+# which keeps every small helper and single-use function a call away;
+# letting the optimiser inline as -Oz sees fit (-sINLINING_LIMIT=0) takes
+# 5 KB off the brotli wasm. libc++'s string members are compiled here, at
+# -Oz, rather than taken from the prebuilt library, which is built for
+# speed. RapidJSON's powers of ten come from platform/web/rapidjson_pow10.h.
+set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
+    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
@@ -441,7 +452,7 @@ foreach(e IN LISTS clk_exports)
   string(APPEND CLINKO_WEB_EXPORTS ",_${e}")
 endforeach()
 target_link_options(clinko PRIVATE
-  -Oz -flto -fno-exceptions -fno-rtti
+  -Oz -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
   -sMALLOC=emmalloc
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1
@@ -455,12 +466,27 @@ target_link_options(clinko PRIVATE
   -sEXPORT_NAME=createClinko
   -sEXPORTED_FUNCTIONS=${CLINKO_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=[]
+  # Strings from the wasm through the browser's TextDecoder alone, without
+  # the glue's fallback decoder.
+  -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=[instantiateWasm,onAbort,print,printErr])
 # Function names in the wasm, for the browser's profiler (bench/web_perf.mjs --dist).
 option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
 if(CLINKO_WEB_PROFILING)
   target_link_options(clinko PRIVATE --profiling-funcs)
 endif()
+# One more binaryen pass over the linked wasm, to a fixed point: Emscripten's
+# own runs before it drops what the page never calls, and a second -Oz finds
+# a few hundred bytes more. Binaryen comes with Emscripten.
+find_program(CLINKO_WASM_OPT wasm-opt DOC "binaryen's optimiser" REQUIRED)
+set(wasm_opt_args -Oz --converge --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext
+                  --enable-mutable-globals)
+if(CLINKO_WEB_PROFILING)
+  list(APPEND wasm_opt_args --debuginfo)  # keeps the names
+endif()
+add_custom_command(TARGET clinko POST_BUILD
+  COMMAND ${CLINKO_WASM_OPT} ${wasm_opt_args} ${CLINKO_MODULE_DIR}/clinko.wasm -o ${CLINKO_MODULE_DIR}/clinko.wasm
+  VERBATIM)
 
 # The dist folder, brought up to date on every build, once the module is linked.
 find_program(CLINKO_ESBUILD esbuild DOC "bundles and minifies the page's script and style" REQUIRED)

@@ -16,13 +16,14 @@ import {fileURLToPath} from 'node:url';
 // (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), and the
 // first screen painted from index.html put back 6 KB gzip (both languages'
 // screens and the style inside the page). One deck in place of the whole
-// content file before the first card took some 37 KB gzip off. French, the
-// larger, sets it.
-const BUDGET = 130 * 1024;
+// content file before the first card took some 37 KB gzip off, and the
+// wasm's build flags and a few tables another 16 KB (82 to 66 KB). French,
+// the larger, sets it.
+const BUDGET = 116 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has. Four
 // deck files come to 2 KB gzip more than the one content file did.
-const VISIT_BUDGET = 173 * 1024;
+const VISIT_BUDGET = 160 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');

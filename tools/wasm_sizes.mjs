@@ -5,6 +5,7 @@
 // strings. With --dist, the shipped wasm's raw, gzip and brotli sizes too.
 //
 //   node tools/wasm_sizes.mjs [build/web-names/module/clinko.wasm] [--dist build/web/dist] [--top N]
+//                             [--functions N]   (the N biggest functions, whatever their source)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -13,13 +14,15 @@ import {execFileSync} from 'node:child_process';
 let file = 'build/web-names/module/clinko.wasm';
 let dist = null;
 let top = 12;
+let functions = 0;
 const args = process.argv.slice(2);
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--dist' && i + 1 < args.length) dist = args[++i];
   else if (args[i] === '--top' && i + 1 < args.length) top = Number(args[++i]);
+  else if (args[i] === '--functions' && i + 1 < args.length) functions = Number(args[++i]);
   else if (!args[i].startsWith('--')) file = args[i];
   else {
-    console.error('usage: node tools/wasm_sizes.mjs [WASM] [--dist DIR] [--top N]');
+    console.error('usage: node tools/wasm_sizes.mjs [WASM] [--dist DIR] [--top N] [--functions N]');
     process.exit(2);
   }
 }
@@ -152,8 +155,10 @@ const SOURCES = [
   ['other', () => true],
 ];
 const bySource = new Map(SOURCES.map(([k]) => [k, {bytes: 0, count: 0, biggest: []}]));
+const all = [];
 readable.forEach((n, i) => {
   const [k] = SOURCES.find(([, test]) => test(n));
+  all.push([bodies[i], n, k]);
   const s = bySource.get(k);
   s.bytes += bodies[i];
   s.count++;
@@ -177,6 +182,13 @@ for (const [k, s] of bySource) {
   if (!s.count) continue;
   s.biggest.sort((a, b) => b[0] - a[0]);
   console.log(`${k}, biggest: ` + s.biggest.slice(0, top).map(([b, n]) => `${n.slice(0, 70)} ${b}`).join('; '));
+}
+
+if (functions) {
+  all.sort((a, b) => b[0] - a[0]);
+  console.log('');
+  console.log(`The ${functions} biggest functions:`);
+  for (const [b, n, k] of all.slice(0, functions)) console.log(`${String(b).padStart(7)}  ${k.replace(/ .*/, '')}  ${n.slice(0, 150)}`);
 }
 
 // The data's longest printable runs: type names, messages, tables.

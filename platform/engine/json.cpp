@@ -14,6 +14,17 @@ bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
   return false;
 }
 
+bool JsonWriter::whole(bool negative, std::uint64_t u) {
+  char buf[21];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (negative) *--p = '-';
+  return RawValue(p, std::size_t(buf + sizeof buf - p), rapidjson::kNumberType);
+}
+
 bool is(const Json& j, std::string_view s) { return j.IsString() && view(j) == s; }
 
 const Json* member(const Json& object, std::string_view key) {

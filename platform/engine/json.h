@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,22 @@ namespace eng {
 using Json = rapidjson::Value;
 using JsonDoc = rapidjson::Document;
 // Writing JSON text: w.StartObject(), w.Key("k"), w.Int(1) ... into a
-// rapidjson::StringBuffer.
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+// rapidjson::StringBuffer. Whole numbers are written by one plain loop
+// rather than RapidJSON's unrolled routines (2.6 KB of the wasm); the text
+// is the same.
+class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+ public:
+  using Writer::Writer;
+  bool Int(int i) { return whole(i < 0, i < 0 ? 0u - unsigned(i) : unsigned(i)); }
+  bool Uint(unsigned u) { return whole(false, u); }
+  bool Int64(std::int64_t i) {
+    return whole(i < 0, i < 0 ? 0ull - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i));
+  }
+  bool Uint64(std::uint64_t u) { return whole(false, u); }
+
+ private:
+  bool whole(bool negative, std::uint64_t u);
+};
 
 // Parses `text` into `doc`. On failure returns false, with `errorAt` set to
 // the byte where the text goes wrong.

@@ -44,11 +44,7 @@ struct Matrix {
   static Matrix translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
   static Matrix scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
   // Positive degrees turn counter-clockwise on screen, as a physics angle does.
-  static Matrix rotate(float degrees) {
-    float r = -degrees * 3.14159265358979f / 180.0f;
-    float cs = std::cos(r), sn = std::sin(r);
-    return {cs, sn, -sn, cs, 0, 0};
-  }
+  static Matrix rotate(float degrees);  // layout.cpp
 };
 
 }  // namespace eng

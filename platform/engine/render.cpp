@@ -8,8 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -39,7 +38,7 @@ namespace {
 // One element as the page last had it, and what the diff keeps to skip work
 // on unchanged objects.
 struct Node {
-  std::uint32_t parent = 0;
+  std::uint32_t id = 0, parent = 0;
   std::string name;
   float x = 0, y = 0, w = 0, h = 0, px = 0.5f, py = 0.5f, rot = 0, sx = 1, sy = 1;
   float av = 0;
@@ -74,6 +73,57 @@ struct Node {
   std::string spansOf;
   bool spansRich = false, spansValid = false;
   std::uint64_t pass = 0;
+};
+
+// The elements the page has, by object id. A scene hands out ids in order
+// from its root's, so a table indexed from the lowest id seen does for a hash
+// map (and keeps the web build free of one); the nodes stay packed, so an
+// object gone costs a slot of 4 bytes, not a node.
+struct Sent {
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> slot;  // by id - base: the node's index + 1, or 0
+  std::uint32_t base = 0;
+
+  Node* find(std::uint32_t id) {
+    std::uint32_t i = id - base;
+    return id >= base && i < slot.size() && slot[i] ? &nodes[slot[i] - 1] : nullptr;
+  }
+  // The node of `id`, and whether it is new.
+  std::pair<Node*, bool> get(std::uint32_t id) {
+    if (Node* n = find(id)) return {n, false};
+    if (nodes.empty()) {
+      base = id;
+      slot.clear();
+    } else if (id < base) {
+      slot.insert(slot.begin(), base - id, 0);
+      base = id;
+    }
+    if (id - base >= slot.size()) slot.resize(id - base + 1, 0);
+    nodes.emplace_back().id = id;
+    slot[id - base] = std::uint32_t(nodes.size());
+    return {&nodes.back(), true};
+  }
+  // Drops the nodes this pass did not see, each after gone(id).
+  template <class Gone>
+  void sweep(std::uint64_t pass, Gone gone) {
+    for (std::size_t i = 0; i < nodes.size();) {
+      if (nodes[i].pass == pass) {
+        i++;
+        continue;
+      }
+      gone(nodes[i].id);
+      slot[nodes[i].id - base] = 0;
+      if (i + 1 < nodes.size()) {
+        nodes[i] = std::move(nodes.back());
+        slot[nodes[i].id - base] = std::uint32_t(i + 1);
+      }
+      nodes.pop_back();
+    }
+  }
+  void clear() {
+    nodes.clear();
+    slot.clear();
+  }
 };
 
 // A frame's allowance of elements the page has never had. Elements under a
@@ -175,13 +225,16 @@ struct Renderer::State {
     std::uint32_t parent;
     Vec2 parentSize;
     bool hidden;  // under a group at alpha 0
+    bool fresh;   // under an element new this frame: new too
   };
   // Once every element has been sent and the tree has not changed since,
   // no child can be new: the diff skips looking.
   bool allSent = false;
   std::uint64_t sentVersion = 0;
   std::uint64_t frames = 0;
-  std::unordered_map<std::uint32_t, Node> last;
+  Sent last;
+  Node rootNode;  // the page's root, id 0
+  bool rootSent = false;
   std::uint64_t pass = 0;
   // Reused between calls, so that an idle frame allocates nothing.
   std::vector<Item> stack;
@@ -197,11 +250,12 @@ Renderer::~Renderer() = default;
 
 void Renderer::reset() {
   st_->last.clear();
+  st_->rootSent = false;
   st_->frames = 0;
   st_->allSent = false;
 }
 
-std::size_t Renderer::elementCount() const { return st_->last.size(); }
+std::size_t Renderer::elementCount() const { return st_->last.nodes.size() + st_->rootSent; }
 
 bool Renderer::pending() const { return !st_->allSent; }
 
@@ -218,7 +272,6 @@ std::string Renderer::diff(const Scene& s, float blend) {
 // Depth first, parents before their children; then the root's order and the
 // elements that are gone.
 void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
-  std::unordered_set<std::uint32_t> fresh;  // under a new element: new too
   pass++;
   std::size_t visited = 0;
   Budget budget(frames++);
@@ -227,7 +280,7 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
   stack.clear();
   const GameObject& root = s.root();
   for (std::size_t i = root.childCount(); i-- > 0;)
-    if (GameObject* c = root.child(i)) stack.push_back({c, 0, s.canvasSize, false});
+    if (GameObject* c = root.child(i)) stack.push_back({c, 0, s.canvasSize, false, false});
   rootKids.clear();
   for (std::size_t i = 0; i < root.childCount(); i++)
     if (GameObject* c = root.child(i); c && c->activeSelf()) rootKids.push_back(c->id());
@@ -240,8 +293,8 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
     visited++;
     Box box = layoutBox(o.rect(), it.parentSize);
 
-    auto [slot, inserted] = last.try_emplace(o.id());
-    Node& p = slot->second;
+    auto [node, inserted] = last.get(o.id());
+    Node& p = *node;
     if (p.found.components != o.components().size()) {
       p.found.components = o.components().size();
       p.found.body = idOf<Rigidbody2D>(o);
@@ -261,21 +314,22 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
     std::size_t base = stack.size();
     for (std::size_t i = 0; i < o.childCount(); i++)
       if (GameObject* c = o.child(i); c && c->activeSelf()) {
-        if (lookForNew && !last.count(c->id()) && !budget.admit(hidden)) continue;
+        if (lookForNew && !last.find(c->id()) && !budget.admit(hidden)) continue;
         kids.push_back(c->id());
-        stack.push_back({c, o.id(), box.size, hidden});
+        stack.push_back({c, o.id(), box.size, hidden, false});
       }
     std::reverse(stack.begin() + std::ptrdiff_t(base), stack.end());
 
     bool moved = !inserted && p.parent != it.parent;
-    bool isNew = inserted || moved || fresh.count(o.id());
-    if (isNew)
-      for (auto k : kids) fresh.insert(k);  // the page drops a subtree with its root
+    bool isNew = inserted || moved || it.fresh;
+    if (isNew)  // the page drops a subtree with its root
+      for (std::size_t i = base; i < stack.size(); i++) stack[i].fresh = true;
     if (moved) w.del(o.id());
     if (isNew) {
       w.add(o.id(), it.parent, o.name());
       Node::Found found = p.found;
       p = Node{};
+      p.id = o.id();
       p.found = found;
     }
     p.parent = it.parent;
@@ -287,22 +341,12 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
     }
   }
 
-  auto [rootIt, rootNew] = last.try_emplace(0);
-  if (rootNew || rootIt->second.kids != rootKids) {
+  if (!rootSent || rootNode.kids != rootKids) {
     w.order(0, rootKids);
-    rootIt->second.kids = rootKids;
+    rootNode.kids = rootKids;
+    rootSent = true;
   }
-  rootIt->second.pass = pass;
-  if (last.size() != visited + 1) {
-    for (auto it = last.begin(); it != last.end();) {
-      if (it->second.pass != pass) {
-        w.del(it->first);
-        it = last.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  if (last.nodes.size() != visited) last.sweep(pass, [&](std::uint32_t id) { w.del(id); });
   allSent = !budget.skipped;
   sentVersion = s.treeVersion;
 }

@@ -1,6 +1,9 @@
-// Reading JSON: what the parser refuses and where, and objects read as maps.
+// Reading JSON: what the parser refuses and where, and objects read as maps;
+// writing whole numbers.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/json.h"
@@ -52,3 +55,32 @@ TEST(EngineJson, AnObjectReadsAsAMap) {
 }
 
 }  // namespace
+
+// The engine's writer spells whole numbers itself: the same text as
+// RapidJSON's own writer, extremes included, directly and through a
+// parsed document's Accept.
+TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
+  auto both = [](auto write) {
+    rapidjson::StringBuffer a, b;
+    eng::JsonWriter ours(a);
+    rapidjson::Writer<rapidjson::StringBuffer> theirs(b);
+    write(ours);
+    write(theirs);
+    EXPECT_STREQ(a.GetString(), b.GetString());
+    return std::string(a.GetString());
+  };
+  std::string text = both([](auto& w) {
+    w.StartArray();
+    for (int i : {0, 7, -7, 10, 1234567890, INT_MAX, INT_MIN}) w.Int(i);
+    for (unsigned u : {0u, 4294967295u}) w.Uint(u);
+    for (std::int64_t i : {std::int64_t(0), std::int64_t(-1), INT64_MAX, INT64_MIN}) w.Int64(i);
+    w.Uint64(UINT64_MAX);
+    w.EndArray();
+  });
+  EXPECT_EQ(text,
+            "[0,7,-7,10,1234567890,2147483647,-2147483648,0,4294967295,0,-1,9223372036854775807,"
+            "-9223372036854775808,18446744073709551615]");
+  eng::JsonDoc doc;
+  ASSERT_TRUE(eng::parseJson(doc, R"({"a":[-3,4000000000,-5000000000,18446744073709551615,0.5],"b":{"c":-0}})"));
+  both([&](auto& w) { doc.Accept(w); });
+}
