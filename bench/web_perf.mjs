@@ -14,7 +14,8 @@
 // - At rest on the roster, the deck page and a card: main-thread busy time
 //   and animation-frame callbacks a second.
 // - The engine's cost per frame, idle and with the bottle spinning; the tap
-//   on a card to the next card painted; how soon the page sleeps after a
+//   on a card to the next card painted (where its time goes, and the same
+//   taps on a bare page beside it); how soon the page sleeps after a
 //   spin; whether an idle frame touches the page; the initial memory.
 // Everything is measured from outside the page's own code: an init script
 // wraps what the page hands to the module, and the page is driven through
@@ -50,6 +51,10 @@
 //   --server node     a plain node server instead of `clinko serve`
 //   --only LIST       some of the sections: loads, visit, rest, engine
 //   --keep-limit      keeps the limit page's folder and prints where it is
+//   --tap-jitter      waits 400 ms plus up to a display frame between taps
+//                     rather than 400 ms (24 frames at 60 Hz), so that the
+//                     taps land at any moment of the display's frame, as a
+//                     finger's do, rather than keeping the same phase
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -70,7 +75,7 @@ const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
 const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
   server: 'clinko', clinko: null};
 const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
-  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--ready-in-frame] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit]';
+  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--ready-in-frame] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit] [--tap-jitter]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
@@ -85,6 +90,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
   else if (a === '--only') opts.only = new Set(process.argv[++i].split(',').filter((x) => SECTIONS.includes(x)));
   else if (a === '--keep-limit') opts.keepLimit = true;
+  else if (a === '--tap-jitter') opts.tapJitter = true;
   else if (a === '--clinko') opts.clinko = path.resolve(process.argv[++i]);
   else if (a === '--server' && ['clinko', 'node'].includes(process.argv[i + 1])) opts.server = process.argv[++i];
   else {
@@ -192,7 +198,7 @@ async function serve(dir, probe) {
 function probe({app, notCards = [], readyInFrame = false}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
-    ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
+    ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpAt: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
   const mark = (what) => {
     if (!(what in P.at)) P.at[what] = performance.now();
   };
@@ -231,10 +237,14 @@ function probe({app, notCards = [], readyInFrame = false}) {
     }
   });
   // A change made in a frame's callback is painted by that frame; any other
-  // by the next one.
-  const whenPainted = (fn) => {
-    if (inCallback) setTimeout(() => fn(performance.now()), 0);
-    else raf(() => setTimeout(() => fn(performance.now()), 0));
+  // by the next one. atFrame, if given, is told when that frame's callbacks run.
+  const whenPainted = (fn, atFrame) => {
+    const painted = () => {
+      if (atFrame) atFrame(performance.now());
+      setTimeout(() => fn(performance.now()), 0);
+    };
+    if (inCallback) painted();
+    else raf(painted);
   };
 
   const find = (name) => document.querySelector(`[data-object="${name}"]`);
@@ -247,6 +257,7 @@ function probe({app, notCards = [], readyInFrame = false}) {
   };
   addEventListener('pointerup', (e) => {
     P.lastUp = e.timeStamp;
+    P.lastUpAt = performance.now();  // its first listener: when the page got it
     P.lastUpOn = P.tapping || '';
     if (P.card === null && inside(e, 'Category1Button')) {
       P.tap = e.timeStamp;
@@ -287,10 +298,15 @@ function probe({app, notCards = [], readyInFrame = false}) {
         P.cardShown = t;
       });
     } else if (P.recordNext && text !== '') {
-      const entry = {on: P.lastUpOn, tap: P.lastUp, painted: null};
+      // Where the time goes: the page gets the pointerup, its handler has
+      // changed the text (the observer runs once it returns), the display's
+      // next frame, and its paint.
+      const entry = {on: P.lastUpOn, tap: P.lastUp, got: P.lastUpAt, changed: performance.now(), frame: null, painted: null};
       P.nextCard.push(entry);
       whenPainted((t) => {
         entry.painted = t;
+      }, (t) => {
+        entry.frame = t;
       });
     }
     cardText = text;
@@ -797,7 +813,7 @@ async function engineCost(browser, urls, cpu) {
       }, name);
       for (let i = 0; i < 8; i++) {
         // The game ignores a tap on a card shown less than 0.35 s ago.
-        await d.page.waitForTimeout(400);
+        await d.page.waitForTimeout(tapWait());
         await d.tapObject(name);
         try {
           return await d.until(fn, arg, what, 2000);
@@ -870,13 +886,62 @@ async function engineCost(browser, urls, cpu) {
     if (d.errors.length) throw new Error(d.errors.join('\n'));
     const heap = await d.run(() => [window.__perf.heapInitial, window.__perf.heap]);
     // Taps on the card that brought the next card: from the tap to its paint.
-    const nextCard = (await d.run(() => window.__perf.nextCard)).filter((e) => e.on === 'TapArea' && e.painted !== null && e.tap !== null)
-      .map((e) => e.painted - e.tap);
-    return {cpu, idleDom, idleCpu, idle, spin, spins, sleeps, nextCard, heapInitial: heap[0], heap: heap[1]};
+    const taps = (await d.run(() => window.__perf.nextCard)).filter((e) => e.on === 'TapArea' && e.painted !== null && e.tap !== null);
+    return {cpu, idleDom, idleCpu, idle, spin, spins, sleeps, nextCard: taps.map((e) => e.painted - e.tap), nextCardParts: tapParts(taps),
+      heapInitial: heap[0], heap: heap[1]};
   } finally {
     await context.close();
   }
 }
+
+// 400 ms is 24 display frames at 60 Hz: every tap after the first keeps the
+// phase of the one before. With --tap-jitter, any phase.
+const tapWait = () => 400 + (opts.tapJitter ? Math.random() * 1000 / 60 : 0);
+
+// Where a tap's time goes (see the probe's look()).
+const TAP_PARTS = [['got', 'tap', 'the page gets it'], ['changed', 'got', 'the handler has changed the text'],
+  ['frame', 'changed', 'the next frame\'s callbacks'], ['painted', 'frame', 'painted']];
+function tapParts(taps) {
+  return Object.fromEntries(TAP_PARTS.map(([to, from]) => [to, taps.filter((e) => e[to] !== null && e[from] !== null).map((e) => e[to] - e[from])]));
+}
+
+// The same taps and probe on a bare page whose pointerup only sets the text:
+// what a tap to a paint costs in this browser before any page work.
+const BARE_PAGE = `<!doctype html><meta name="viewport" content="width=device-width">
+<div id="stage"><div data-object="TapArea" style="position:fixed;inset:0"><p data-object="CardText">card 0</p></div></div>
+<script>
+let n = 0;
+const area = document.querySelector('[data-object="TapArea"]');
+area.addEventListener('pointerdown', (e) => e.preventDefault());
+area.addEventListener('pointerup', () => {
+  document.querySelector('[data-object="CardText"]').textContent = 'card ' + ++n;
+});
+</script>`;
+async function bareTaps(browser, urls, cpu, count) {
+  const context = await openContext(browser, false, {isolated: true});
+  try {
+    const url = new URL('bare-tap.html', urls.app).href;
+    await context.route(url, (r) => r.fulfill({body: BARE_PAGE, contentType: 'text/html', headers: {'cross-origin-opener-policy': 'same-origin',
+      'cross-origin-embedder-policy': 'require-corp'}}));
+    const d = await newPage(context, {cpu});
+    await d.page.goto(url, LOAD);
+    await d.run(() => {
+      window.__perf.tapping = 'TapArea';
+      window.__perf.recordNext = true;
+    });
+    for (let i = 0; i < count; i++) {
+      await d.page.waitForTimeout(tapWait());
+      await d.tapObject('TapArea');
+      await d.until((k) => window.__perf.nextCard.length > k && window.__perf.nextCard[k].painted !== null, i, 'the text painted', 2000);
+    }
+    const taps = await d.run(() => window.__perf.nextCard);
+    return {cpu, nextCard: stats(taps.map((e) => e.painted - e.tap)), parts: partStats(tapParts(taps))};
+  } finally {
+    await context.close();
+  }
+}
+const partStats = (parts) => Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, stats(v)]));
+const partsText = (parts) => TAP_PARTS.map(([k, , what]) => `${what} +${f1(parts[k].median)}`).join(', ');
 
 // ---- statistics ----
 
@@ -905,6 +970,7 @@ function mergeSessions(list) {
     idle: {...frameStats(idle), sessionMedians: list.map((x) => frameStats(x.idle).total.median)},
     spin: {...frameStats(spin), spins: list.reduce((s, x) => s + x.spins, 0), sessionMedians: list.map((x) => frameStats(x.spin).total.median)},
     sleeps: list.flatMap((x) => x.sleeps), nextCard: stats(list.flatMap((x) => x.nextCard)),
+    nextCardParts: partStats(Object.fromEntries(TAP_PARTS.map(([k]) => [k, list.flatMap((x) => x.nextCardParts[k])]))),
     heapInitial: Math.max(...list.map((x) => x.heapInitial)), heap: Math.max(...list.map((x) => x.heap)),
   };
 }
@@ -1012,7 +1078,7 @@ async function main() {
     cpu: os.cpus()[0].model, server: appServer.kind,
     dist: dist.startsWith(ROOT + path.sep) ? path.relative(ROOT, dist) : dist,
     precompressed: fs.readdirSync(dist, {recursive: true}).filter((f) => /\.(br|gz)$/.test(f)).length,
-    serviceWorker: top.includes('sw.js'), runs: opts.runs, restSeconds: opts.rest, wasmBrotli: wasmBrotli(dist), loads: {}, engine: [], errors: []};
+    serviceWorker: top.includes('sw.js'), runs: opts.runs, restSeconds: opts.rest, wasmBrotli: wasmBrotli(dist), loads: {}, engine: [], bareTaps: [], errors: []};
   try {
     // Every condition has its own link to each server, so that its bytes and
     // its bandwidth are its own.
@@ -1105,6 +1171,10 @@ async function main() {
           list.push(await engineCost(browser, loopback.urls, cpu));
         }
         result.engine.push(mergeSessions(list));
+      }
+      for (const cpu of [1, 4]) {
+        log(`a bare page's taps, ${cpu}x CPU...`);
+        result.bareTaps.push(await bareTaps(browser, loopback.urls, cpu, 60));
       }
     });
     if (opts.trace) {
@@ -1209,6 +1279,12 @@ function report(r) {
     for (const e of r.engine) {
       out.push(`${e.cpu}× CPU: tap on a card to the next card painted ${spread(e.nextCard)} ms (${e.nextCard.n} taps); ` +
         `last frame callback after the bottle stopped: ${sleepsText(e.sleeps)}.`);
+      out.push(`${e.cpu}× CPU, the tap's medians (ms): ${partsText(e.nextCardParts)}.`);
+      const bare = (r.bareTaps || []).find((b) => b.cpu === e.cpu);
+      if (bare) {
+        out.push(`${e.cpu}× CPU, a bare page whose pointerup only sets the text, tapped the same way: ${spread(bare.nextCard)} ms ` +
+          `(${bare.nextCard.n} taps; ${partsText(bare.parts)}).`);
+      }
       out.push(`Idle, ${e.cpu}× CPU: ${e.idleDom.mutations} DOM mutations over ${e.idleDom.seconds} s (${e.idleDom.frames} engine frames); ` +
         `main thread busy ${pct(e.idleCpu.busy)} (script ${pct(e.idleCpu.script)}), ${e.idleCpu.fps.toFixed(1)} engine frames/s.`);
     }

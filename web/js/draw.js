@@ -86,7 +86,10 @@ export function drawText(n, op) {
     n.txt.style.justifyContent = n.valign === 'top' ? 'flex-start' : n.valign === 'bottom' ? 'flex-end' : 'center';
   }
   if (fresh || 'bold' in op) s.fontWeight = n.bold ? '700' : '';
-  if (n.fitText || 'fitText' in op) fitDirty.add(n);
+  // Only what changes the text's size fits it again: a new colour or
+  // alignment keeps the size it was fitted to.
+  const resized = fresh || 'spans' in op || 'fs' in op || 'bold' in op || 'fitText' in op;
+  if ((n.fitText || 'fitText' in op) && resized) fitDirty.add(n);
 }
 
 export function drawAria(n) {
