@@ -67,6 +67,20 @@ async function addRow(page) {
   await page.waitForFunction((n) => document.querySelectorAll('#stage [data-object="NameText"]').length === n, rows + 1);
 }
 
+// Resolves once `look` (run in the page) gives the same answer over a few
+// looks 100 ms apart: what it looks at has come to rest.
+async function settled(page, look, {same = 4, timeout = 10000} = {}) {
+  const end = Date.now() + timeout;
+  let last = null, count = 0;
+  while (count < same) {
+    assert.ok(Date.now() < end, 'the stage came to rest');
+    const now = JSON.stringify(await page.evaluate(look));
+    count = now === last ? count + 1 : 1;
+    last = now;
+    await page.waitForTimeout(100);
+  }
+}
+
 async function typeInto(page, row, name) {
   await (row < 2 ? tap(page, String(row + 1), {...TOUCH, nth: 1}) : addRow(page));
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
@@ -369,7 +383,12 @@ test('the row being typed into is marked and lifted above the keyboard, and taps
       assert.equal(box.rows, 6);
       await p.keyboard.insertText('Zoé');
       await p.waitForFunction(() => [...document.querySelectorAll('#stage [data-object="NameText"]')].at(-1).textContent === 'Zoé');
-      // A tap on the lifted stage lands where the player sees it: row 5's edit button.
+      // A tap on the lifted stage lands where the player sees it: row 5's edit
+      // button, once the list has stopped scrolling the new row into view (a
+      // tap on a list still moving stops it, as a finger does; on a busy
+      // machine the scroll takes longer).
+      await settled(p, () => [window.clinkoBridge.view().lift,
+        document.querySelectorAll('#stage [data-object="5"]')[1].getBoundingClientRect().top]);
       await tap(p, '5', {...TOUCH, nth: 1});
       // A player types once the row shows it is the one being typed into.
       await p.waitForFunction(() => !document.querySelectorAll('#stage [data-object="Row"]')[4]
