@@ -44,6 +44,7 @@ const prefix = french ? 'Json_FR_' : 'Json_ENG_';
 const decks = new Map([...files.keys()]
   .filter((n) => n.startsWith(prefix) && /^[1-9][0-9]*$/.test(n.slice(prefix.length)))
   .map((n) => [n, {index: Number(n.slice(prefix.length)) - 1, coming: false, failed: false, asked: false, settled: null}]));
+const FIRST = prefix + '1';  // the deck index.html asks for with the page
 
 // The engine reads a deck in a task of its own: at once when a game waits
 // for it, else the first deck a moment after it came with the page, well
@@ -61,7 +62,7 @@ function fetchDeck(name) {
     deck.failed = false;
     if (deck.asked) {
       prepare(deck);  // a call into the engine: frames run after it
-    } else if (app.running && deck.index === 0) {
+    } else if (app.running && name === FIRST) {
       setTimeout(() => prepare(deck), 100);
     }
   }, (e) => {
@@ -75,7 +76,7 @@ function fetchDeck(name) {
 
 // Main runs: the first deck, if it is in, is read soon after.
 export function prepareContent() {
-  for (const [name, deck] of decks) if (texts.has(name) && deck.index === 0) setTimeout(() => prepare(deck), 100);
+  if (texts.has(FIRST)) setTimeout(() => prepare(decks.get(FIRST)), 100);
 }
 
 // The decks not asked for yet, fetched; resolves once every deck is in or its
@@ -101,7 +102,7 @@ export function preload() {
       await fetchText(sceneName, files.get(sceneName) || sceneName + '.json').catch(() => {});
     }
   })();
-  if (decks.has(prefix + '1')) fetchDeck(prefix + '1');
+  if (decks.has(FIRST)) fetchDeck(FIRST);
   return start;
 }
 

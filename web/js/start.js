@@ -39,8 +39,9 @@ function loadedAndIdle() {
   });
 }
 
-// The other decks come at the same moment, with a worker or without.
-function registerServiceWorker() {
+// The other decks come at that moment, with a worker or without; then the
+// worker registers.
+function laterDownloads() {
   const worker = (location.protocol === 'http:' || location.protocol === 'https:') && navigator.serviceWorker;
   const afterGame = gameHasShown.then(() => new Promise((r) => setTimeout(r, 1000)));
   Promise.race([afterGame, loadedAndIdle()]).then(otherDecks).then(() => {
@@ -84,7 +85,7 @@ export function start(bridge) {
     fail(new Error('clinko.js did not load'));
     return;
   }
-  registerServiceWorker();
+  laterDownloads();
   const dataReady = later(preload);
   dataReady.catch(() => {});  // reported once, by the module's start below
 
