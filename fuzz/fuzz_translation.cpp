@@ -28,6 +28,8 @@ std::string expected(const nlohmann::json& doc, const std::string& lang, const s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  // This reference parser stops at a zero byte; JSON never holds one.
+  if (text.find('\0') != std::string::npos) doc = nlohmann::json::value_t::discarded;
 
   std::vector<std::string> keys = {"card_rule", "next_0", "next_7", "load_error", "category4_description",
                                    "",          "en",     "fr"};

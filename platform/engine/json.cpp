@@ -1,16 +1,63 @@
 // Parsing and reading JSON (json.h).
 #include "json.h"
 
+#include <rapidjson/memorystream.h>
+
 namespace eng {
+
+namespace {
+
+// RapidJSON writes an escaped lone low surrogate (\uDC00 to \uDFFF) as three
+// bytes that are not UTF-8. The text is checked as UTF-8, so these bytes can
+// only come from such an escape: the text is refused like any other bad
+// encoding, and no string the engine holds is ever not UTF-8.
+bool utf8(const char* s, rapidjson::SizeType n) {
+  for (rapidjson::SizeType i = 0; i + 1 < n; i++)
+    if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
+  return true;
+}
+
+// The document's own handler, with strings and keys checked.
+struct Checked {
+  JsonDoc& doc;
+  bool Null() { return doc.Null(); }
+  bool Bool(bool b) { return doc.Bool(b); }
+  bool Int(int i) { return doc.Int(i); }
+  bool Uint(unsigned u) { return doc.Uint(u); }
+  bool Int64(std::int64_t i) { return doc.Int64(i); }
+  bool Uint64(std::uint64_t u) { return doc.Uint64(u); }
+  bool Double(double d) { return doc.Double(d); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return utf8(s, n) && doc.String(s, n, copy); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return utf8(s, n) && doc.Key(s, n, copy); }
+  bool StartObject() { return doc.StartObject(); }
+  bool EndObject(rapidjson::SizeType n) { return doc.EndObject(n); }
+  bool StartArray() { return doc.StartArray(); }
+  bool EndArray(rapidjson::SizeType n) { return doc.EndArray(n); }
+};
+
+}  // namespace
 
 bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
   // The parser reads a zero byte as the end of the text; JSON never holds one.
   std::size_t zero = text.find('\0');
-  doc.Parse<kFlags>(text.data(), zero == std::string_view::npos ? text.size() : zero);
-  if (!doc.HasParseError() && zero == std::string_view::npos) return true;
-  if (!doc.HasParseError()) doc.SetNull();
-  if (errorAt) *errorAt = doc.HasParseError() ? doc.GetErrorOffset() : zero;
+  rapidjson::ParseResult result;
+  auto parse = [&](JsonDoc& d) {
+    rapidjson::MemoryStream bytes(text.data(), zero == std::string_view::npos ? text.size() : zero);
+    // A byte order mark is allowed, whole; RapidJSON's own skip would take
+    // any of its three bytes alone, which are not UTF-8.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+      for (int i = 0; i < 3; i++) bytes.Take();
+    Checked handler{d};
+    result = rapidjson::Reader().Parse<kFlags>(bytes, handler);
+    return !result.IsError();
+  };
+  doc.SetNull();
+  doc.Populate(parse);
+  if (!result.IsError() && zero == std::string_view::npos) return true;
+  doc.SetNull();
+  if (errorAt) *errorAt = result.IsError() ? result.Offset() : zero;
   return false;
 }
 

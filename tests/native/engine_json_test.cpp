@@ -21,6 +21,11 @@ TEST(EngineJson, RefusesWhatIsNotJsonAndSaysWhere) {
       {"a zero byte after the end", std::string("{}\0x", 4), 2},
       {"a zero byte in a string", std::string("[\"a\0\"]", 6), 3},
       {"bad UTF-8 in a string", "[\"\xc3\x28\"]", 2},
+      {"a surrogate written out as UTF-8", "[\"\xed\xb0\x80\"]", 2},
+      {"an escaped lone low surrogate", R"(["a\udc00"])", 10},
+      {"an escaped lone low surrogate in a key", R"({"\udfff":1})", 9},
+      {"a byte of the byte order mark alone", "\xbb{}", 0},
+      {"an escaped high surrogate alone", R"(["\ud800x"])", 2},
       {"a trailing comma", "[1,]", 3},
       {"a number too big", "[1e400]", 1},
       {"empty", "", 0},
@@ -37,6 +42,13 @@ TEST(EngineJson, DeepNestingNeitherOverflowsNorFails) {
   std::string deep = std::string(200000, '[') + std::string(200000, ']');
   eng::JsonDoc doc;
   EXPECT_TRUE(eng::parseJson(doc, deep));
+}
+
+TEST(EngineJson, AnEscapedSurrogatePairIsOneCharacterAndAByteOrderMarkIsSkipped) {
+  eng::JsonDoc doc;
+  EXPECT_TRUE(eng::parseJson(doc, "\xef\xbb\xbf{}"));
+  ASSERT_TRUE(eng::parseJson(doc, R"(["\ud83d\ude00\u00e9"])"));
+  EXPECT_EQ(eng::str(doc[0]), "\xf0\x9f\x98\x80\xc3\xa9");
 }
 
 TEST(EngineJson, AnObjectReadsAsAMap) {
