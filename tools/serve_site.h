@@ -52,9 +52,8 @@ inline constexpr const char* kPictureCsp = "default-src 'none'";
 // only there. A policy and a referrer policy act on a document and on a
 // worker's script: the pages, and the site's one worker, sw.js, get the
 // page's policy. nosniff acts where an answer is loaded as a script or a
-// style: a script's own type passes without it, and a script load refuses
-// a picture's type on its own (as a style load does any type but CSS in a
-// standards-mode page), so it goes on everything else.
+// style against its type: a script's own type passes without it, and a
+// script load refuses a picture's type on its own, so it goes on the rest.
 struct Guards {
   enum class Policy { None, Page, Picture } policy = Policy::None;
   bool referrer = false;
