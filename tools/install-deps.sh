@@ -6,7 +6,7 @@
 set -e
 play=(g++ cmake make nlohmann-json3-dev rapidjson-dev libmicrohttpd-dev libqrencode-dev
       emscripten node-acorn esbuild brotli)
-test=(libgtest-dev libbenchmark-dev chromium clang libclang-rt-14-dev clang-format-14 nginx-light)
+test=(libgtest-dev libbenchmark-dev chromium clang libclang-rt-14-dev clang-format-14 nginx-light caddy)
 case "${1:-test}" in
   play) want=("${play[@]}") ;;
   test) want=("${play[@]}" "${test[@]}") ;;

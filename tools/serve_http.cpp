@@ -170,10 +170,7 @@ struct StaticServer::Impl {
   }
 
   MHD_Result send(MHD_Connection* c, std::string_view method, std::string_view path, int status, MHD_Response* r,
-                  const std::string& csp, bool close) {
-    MHD_add_response_header(r, "Content-Security-Policy", csp.c_str());
-    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
-    MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
+                  bool close = false) {
     // After a request we could not read, the next one on the connection
     // cannot be trusted to start where we think it does.
     if (close) MHD_add_response_header(r, "Connection", "close");
@@ -183,36 +180,42 @@ struct StaticServer::Impl {
     return ok;
   }
 
+  // An error's text is plain and never negotiated; a redirect passes its
+  // referrer policy on to the request it leads to.
   MHD_Result error(MHD_Connection* c, std::string_view method, std::string_view path, int status,
-                   const std::string& csp, const std::string& location = "") {
+                   const std::string& location = "") {
     std::string body = std::to_string(status) + " " + reasonFor(status) + "\n";
     MHD_Response* r = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
     MHD_add_response_header(r, "Content-Type", "text/plain; charset=utf-8");
     MHD_add_response_header(r, "Cache-Control", "no-cache");
-    MHD_add_response_header(r, "Vary", "Accept-Encoding");
+    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
     if (status == 405) MHD_add_response_header(r, "Allow", "GET, HEAD");
-    if (!location.empty()) MHD_add_response_header(r, "Location", location.c_str());
-    return send(c, method, path, status, r, csp, status == 400 || status == 413);
+    if (!location.empty()) {
+      MHD_add_response_header(r, "Location", location.c_str());
+      MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
+    }
+    return send(c, method, path, status, r, status == 400 || status == 413);
   }
 
   MHD_Result answerFile(MHD_Connection* c, std::string_view method, std::string_view url) {
     auto list = lists.get();
-    const std::string& csp = list->csp.empty() ? std::string(serve::kDefaultCsp) : list->csp;
     serve::Resolved res = serve::resolve(root, url, list.get());
-    if (res.status == 301) return error(c, method, url, 301, csp, std::string(url) + "/");
-    if (res.status != 200) return error(c, method, url, res.status, csp);
+    if (res.status == 301) return error(c, method, url, 301, std::string(url) + "/");
+    if (res.status != 200) return error(c, method, url, res.status);
 
     std::string acceptEncoding = header(c, "Accept-Encoding");
     fs::path body = res.file;
     std::string encoding;
+    bool negotiated = false;  // the file has a twin: its answer depends on Accept-Encoding
     for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
-      if (!serve::accepts(acceptEncoding, coding)) continue;
       fs::path twin = res.file;
       twin += suffix;
-      if (auto real = serve::regularInside(root, twin)) {
+      auto real = serve::regularInside(root, twin);
+      if (!real) continue;
+      negotiated = true;
+      if (encoding.empty() && serve::accepts(acceptEncoding, coding)) {
         body = *real;
         encoding = coding;
-        break;
       }
     }
 
@@ -220,21 +223,30 @@ struct StaticServer::Impl {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (fd >= 0) ::close(fd);
-      return error(c, method, url, 403, csp);
+      return error(c, method, url, 403);
     }
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint64_t mtimeNs =
         static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
     // The representation's own tag: each twin has its bytes, so its tag.
     std::string etag = "\"" + hex(size) + "-" + hex(mtimeNs) + (encoding.empty() ? "" : "-" + encoding) + "\"";
-    std::string lastModified = serve::httpDate(st.st_mtim.tv_sec);
     std::string cache = list->immutable.count(res.rel) ? "public, max-age=31536000, immutable" : "no-cache";
+    serve::Guards guards = serve::guardsFor(res.file);
+    const std::string& pageCsp = list->csp.empty() ? std::string(serve::kDefaultCsp) : list->csp;
 
+    // The same on a 304, which refreshes what the browser keeps. No
+    // Last-Modified: the tag is what a browser checks with, and no answer
+    // here is left to a freshness guessed from the file's age.
     auto common = [&](MHD_Response* r) {
       MHD_add_response_header(r, "Cache-Control", cache.c_str());
-      MHD_add_response_header(r, "Vary", "Accept-Encoding");
+      if (negotiated) MHD_add_response_header(r, "Vary", "Accept-Encoding");
       MHD_add_response_header(r, "ETag", etag.c_str());
-      MHD_add_response_header(r, "Last-Modified", lastModified.c_str());
+      if (guards.policy == serve::Guards::Policy::Page)
+        MHD_add_response_header(r, "Content-Security-Policy", pageCsp.c_str());
+      if (guards.policy == serve::Guards::Policy::Picture)
+        MHD_add_response_header(r, "Content-Security-Policy", serve::kPictureCsp);
+      if (guards.referrer) MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
+      if (guards.nosniff) MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
     };
 
     bool notModified = false;
@@ -247,7 +259,7 @@ struct StaticServer::Impl {
       ::close(fd);
       MHD_Response* r = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
       common(r);
-      return send(c, method, url, 304, r, csp, false);
+      return send(c, method, url, 304, r);
     }
 
     int status = 200;
@@ -263,9 +275,11 @@ struct StaticServer::Impl {
           MHD_Response* r = MHD_create_response_from_buffer(text.size(), text.data(), MHD_RESPMEM_MUST_COPY);
           MHD_add_response_header(r, "Content-Type", "text/plain; charset=utf-8");
           MHD_add_response_header(r, "Cache-Control", "no-cache");
-          MHD_add_response_header(r, "Vary", "Accept-Encoding");
+          MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+          // The size is the negotiated twin's.
+          if (negotiated) MHD_add_response_header(r, "Vary", "Accept-Encoding");
           MHD_add_response_header(r, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
-          return send(c, method, url, 416, r, csp, false);
+          return send(c, method, url, 416, r);
         }
       }
     }
@@ -279,11 +293,12 @@ struct StaticServer::Impl {
       r = MHD_create_response_from_fd_at_offset64(last - first + 1, fd, first);
       if (!r) {
         ::close(fd);
-        return error(c, method, url, 403, csp);
+        return error(c, method, url, 403);
       }
     }
+    // Ranges are answered, but not offered: nothing here plays media, the
+    // one thing a browser asks parts for.
     MHD_add_response_header(r, "Content-Type", serve::contentTypeFor(res.file).c_str());
-    MHD_add_response_header(r, "Accept-Ranges", "bytes");
     common(r);
     if (!encoding.empty()) MHD_add_response_header(r, "Content-Encoding", encoding.c_str());
     if (status == 206)
@@ -294,7 +309,7 @@ struct StaticServer::Impl {
       if (std::string links = preloadLinks(readSmall(res.file)); !links.empty())
         MHD_add_response_header(r, "Link", links.c_str());
     }
-    return send(c, method, url, status, r, csp, false);
+    return send(c, method, url, status, r);
   }
 
   // ---- the library's callbacks ----
@@ -348,8 +363,6 @@ struct StaticServer::Impl {
                               const char*, size_t* uploadSize, void** requestContext) {
     auto* self = static_cast<Impl*>(cls);
     std::string_view m = method;
-    auto list = self->lists.get();
-    std::string csp = list->csp.empty() ? std::string(serve::kDefaultCsp) : list->csp;
     if (!*requestContext) {
       // The header block is in: from here the sweeper leaves it be. The
       // answer comes on the next call, as the library wants for keep-alive.
@@ -360,10 +373,10 @@ struct StaticServer::Impl {
       *requestContext = new Pending;
       bool known =
           m == "GET" || m == "HEAD" || isOneOf(m, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS", "TRACE", "CONNECT"});
-      if (!known) return self->error(c, m, url, 501, csp);
+      if (!known) return self->error(c, m, url, 501);
       std::string length = header(c, "Content-Length");
       if (length.size() > 12 || (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > kMaxBody))
-        return self->error(c, m, url, 413, csp);
+        return self->error(c, m, url, 413);
       return MHD_YES;
     }
     auto* pending = static_cast<Pending*>(*requestContext);
@@ -373,7 +386,7 @@ struct StaticServer::Impl {
       return pending->body > kMaxBody ? MHD_NO : MHD_YES;  // an endless chunked body: cut off
     }
     if (m == "GET" || m == "HEAD") return self->answerFile(c, m, url);
-    return self->error(c, m, url, 405, csp);
+    return self->error(c, m, url, 405);
   }
 };
 

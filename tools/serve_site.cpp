@@ -197,6 +197,19 @@ std::string contentTypeFor(const fs::path& file) {
   return "application/octet-stream";
 }
 
+Guards guardsFor(const fs::path& file) {
+  Guards g;
+  std::string type = contentTypeFor(file);
+  if (type.rfind("text/html", 0) == 0 || file.filename() == "sw.js") {
+    g.policy = Guards::Policy::Page;
+    g.referrer = true;
+  } else if (type == "image/svg+xml") {
+    g.policy = Guards::Policy::Picture;
+  }
+  g.nosniff = type != "text/javascript" && type.rfind("image/", 0) != 0;
+  return g;
+}
+
 bool accepts(std::string_view header, std::string_view coding) {
   bool found = false;
   forEachItem(header, [&](std::string_view item) {

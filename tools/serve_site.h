@@ -44,6 +44,22 @@ class SiteListCache {
 
 inline constexpr const char* kDefaultCsp =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'";
+// The policy of an SVG picture opened on its own: a document then, whose
+// scripts and loads it turns off. Shown as a picture, it takes no policy.
+inline constexpr const char* kPictureCsp = "default-src 'none'";
+
+// The security headers that act on the answer of a file, so that each goes
+// only there. A policy and a referrer policy act on a document and on a
+// worker's script: the pages, and the site's one worker, sw.js, get the
+// page's policy. nosniff acts where an answer is loaded as a script or a
+// style against its type: a script's own type passes without it, and a
+// script load refuses a picture's type on its own, so it goes on the rest.
+struct Guards {
+  enum class Policy { None, Page, Picture } policy = Policy::None;
+  bool referrer = false;
+  bool nosniff = false;
+};
+Guards guardsFor(const std::filesystem::path& file);
 
 struct Resolved {
   int status = 404;  // 200: `file`; 301: add a slash; else an error

@@ -45,6 +45,7 @@ class Site : public ::testing::Test {
         {"app.3fa9c2d1.js.gz", "GZ-JS"},
         {"other.12345678.js", "looks hashed, is not"},
         {"sw.js", "sw"},
+        {"pic.svg", "<svg/>"},
         {"sub/b.json", "{}"},
         {"game/index.html", "<p>game</p>"},
         {"empty.txt", ""},
@@ -64,8 +65,8 @@ class Site : public ::testing::Test {
 
   void writeList() {
     std::string list = std::string("csp ") + kCsp + "\nimmutable app.3fa9c2d1.js\n";
-    for (const char* f : {"index.html", "a.wasm", "other.12345678.js", "sw.js", "sub/b.json", "game/index.html",
-                          "empty.txt", "index2.html", "leak.txt", "env.txt", "p.html"})
+    for (const char* f : {"index.html", "a.wasm", "other.12345678.js", "sw.js", "pic.svg", "sub/b.json",
+                          "game/index.html", "empty.txt", "index2.html", "leak.txt", "env.txt", "p.html"})
       list += std::string("file ") + f + "\n";
     writeFile(root / kSiteListName, list);
   }
@@ -111,12 +112,24 @@ class Served : public Site {
   int port = 0;
 };
 
-void expectSecurityHeaders(const testhttp::Response& r, const std::string& what) {
-  EXPECT_EQ(r.header("content-security-policy"), kCsp) << what;
-  EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << what;
-  EXPECT_EQ(r.header("referrer-policy"), "no-referrer") << what;
-  EXPECT_EQ(r.header("vary"), "Accept-Encoding") << what;  // error pages too
+// Which of the guarding headers an answer carries: each only where it acts.
+struct Guarded {
+  const char* csp;  // "" for none
+  bool referrer;
+  bool nosniff;
+};
+constexpr Guarded kPage{kCsp, true, true}, kWorker{kCsp, true, false}, kPicture{"default-src 'none'", false, false},
+    kScript{"", false, false}, kOther{"", false, true};
+
+void expectGuards(const testhttp::Response& r, const Guarded& g, const std::string& what) {
+  EXPECT_EQ(r.header("content-security-policy"), g.csp) << what;
+  EXPECT_EQ(r.header("referrer-policy"), g.referrer ? "no-referrer" : "") << what;
+  EXPECT_EQ(r.header("x-content-type-options"), g.nosniff ? "nosniff" : "") << what;
   EXPECT_FALSE(r.header("date").empty()) << what;
+  // Nothing here is left to a freshness guessed from a file's age, and no
+  // media asks for parts.
+  EXPECT_FALSE(r.has("last-modified")) << what;
+  EXPECT_FALSE(r.has("accept-ranges")) << what;
 }
 
 }  // namespace
@@ -183,21 +196,25 @@ TEST_F(Site, ResolveSafeRefusesHostilePaths) {
 }
 
 TEST_F(Served, ContentTypesAndCaching) {
+  const char* kForGood = "public, max-age=31536000, immutable";
   struct Case {
     const char* path;
     const char* type;
     const char* cache;
     std::string body;
+    Guarded guards;
+    bool twins;  // a precompressed twin: the answer varies
   } cases[] = {
-      {"/", "text/html; charset=utf-8", "no-cache", "<h1>hi</h1>"},
-      {"/index.html?v=2", "text/html; charset=utf-8", "no-cache", "<h1>hi</h1>"},
-      {"/a.wasm", "application/wasm", "no-cache", std::string("\0asm", 4)},
-      {"/sub/b.json", "application/json", "no-cache", "{}"},
-      {"/app.3fa9c2d1.js", "text/javascript", "public, max-age=31536000, immutable", "js"},
-      {"/other.12345678.js", "text/javascript", "no-cache", "looks hashed, is not"},  // not on the build's list
-      {"/sw.js", "text/javascript", "no-cache", "sw"},
-      {"/empty.txt", "text/plain; charset=utf-8", "no-cache", ""},
-      {"/game/", "text/html; charset=utf-8", "no-cache", "<p>game</p>"},
+      {"/", "text/html; charset=utf-8", "no-cache", "<h1>hi</h1>", kPage, false},
+      {"/index.html?v=2", "text/html; charset=utf-8", "no-cache", "<h1>hi</h1>", kPage, false},
+      {"/a.wasm", "application/wasm", "no-cache", std::string("\0asm", 4), kOther, true},
+      {"/sub/b.json", "application/json", "no-cache", "{}", kOther, false},
+      {"/app.3fa9c2d1.js", "text/javascript", kForGood, "js", kScript, true},
+      {"/other.12345678.js", "text/javascript", "no-cache", "looks hashed, is not", kScript, false},  // off the list
+      {"/sw.js", "text/javascript", "no-cache", "sw", kWorker, false},
+      {"/pic.svg", "image/svg+xml", "no-cache", "<svg/>", kPicture, false},
+      {"/empty.txt", "text/plain; charset=utf-8", "no-cache", "", kOther, false},
+      {"/game/", "text/html; charset=utf-8", "no-cache", "<p>game</p>", kPage, false},
   };
   for (auto& c : cases) {
     auto r = get(c.path);
@@ -207,7 +224,8 @@ TEST_F(Served, ContentTypesAndCaching) {
     EXPECT_EQ(r->header("cache-control"), c.cache) << c.path;
     EXPECT_EQ(r->body, c.body) << c.path;
     EXPECT_FALSE(r->has("content-encoding")) << c.path;
-    expectSecurityHeaders(*r, c.path);
+    EXPECT_EQ(r->header("vary"), c.twins ? "Accept-Encoding" : "") << c.path;
+    expectGuards(*r, c.guards, c.path);
   }
 }
 
@@ -217,6 +235,7 @@ TEST_F(Served, PrecompressedTwins) {
     const char* acceptEncoding;
     const char* encoding;  // "" for the plain file
     std::string body;
+    const char* vary = "Accept-Encoding";
   } cases[] = {
       {"/a.wasm", "gzip, deflate, br", "br", "BR-TWIN"},
       {"/a.wasm", "gzip", "gzip", "GZ-TWIN"},
@@ -225,7 +244,7 @@ TEST_F(Served, PrecompressedTwins) {
       {"/a.wasm", "br;q=0, gzip;q=0", "", std::string("\0asm", 4)},
       {"/a.wasm", "identity", "", std::string("\0asm", 4)},
       {"/app.3fa9c2d1.js", "br, gzip", "gzip", "GZ-JS"},  // no .br twin
-      {"/index2.html", "gzip", "", "<p>2</p>"},           // the twin is a symlink out
+      {"/index2.html", "gzip", "", "<p>2</p>", ""},       // the twin is a symlink out: none
   };
   for (auto& c : cases) {
     std::string what = std::string(c.path) + " with " + c.acceptEncoding;
@@ -234,7 +253,7 @@ TEST_F(Served, PrecompressedTwins) {
     EXPECT_EQ(r->status, 200) << what;
     EXPECT_EQ(r->header("content-encoding"), c.encoding) << what;
     EXPECT_EQ(r->body, c.body) << what;
-    EXPECT_EQ(r->header("vary"), "Accept-Encoding") << what;
+    EXPECT_EQ(r->header("vary"), c.vary) << what;
   }
   // The type and the caching are those of the file, not of the twin.
   auto r = get("/app.3fa9c2d1.js", "Accept-Encoding: gzip\r\n");
@@ -289,7 +308,9 @@ TEST_F(Served, RefusedRequests) {
     }
     EXPECT_EQ(r->header("allow"), c.status == 405 ? "GET, HEAD" : "") << what;
     EXPECT_EQ(r->header("location"), c.status == 301 ? "/game/" : "") << what;
-    expectSecurityHeaders(*r, what);
+    EXPECT_FALSE(r->has("vary")) << what;
+    // Plain text runs nothing; a redirect hands its referrer policy on.
+    expectGuards(*r, c.status == 301 ? Guarded{"", true, true} : kOther, what);
   }
 }
 
@@ -342,9 +363,10 @@ TEST_F(Served, RangesAreFittedToTheFile) {
 TEST_F(Served, RevalidationAnswersNotModified) {
   auto first = get("/a.wasm");
   ASSERT_TRUE(first);
-  std::string etag = first->header("etag"), lastModified = first->header("last-modified");
+  std::string etag = first->header("etag");
   ASSERT_FALSE(etag.empty());
-  ASSERT_EQ(lastModified.size(), 29u) << lastModified;  // "Thu, 24 Dec 2026 12:00:00 GMT"
+  // A date is still understood, from a browser that kept one of an older server.
+  std::string later = "If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n";
   auto br = get("/a.wasm", "Accept-Encoding: br\r\n");
   ASSERT_TRUE(br);
   EXPECT_NE(br->header("etag"), etag) << "each twin is a representation of its own";
@@ -359,10 +381,10 @@ TEST_F(Served, RevalidationAnswersNotModified) {
       {"If-None-Match: \"other\"\r\n", 200},
       {"If-None-Match: " + br->header("etag") + "\r\n", 200},  // the plain file was asked for
       {"If-None-Match: " + br->header("etag") + "\r\nAccept-Encoding: br\r\n", 304},
-      {"If-Modified-Since: " + lastModified + "\r\n", 304},
+      {later, 304},
       {"If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 200},
       {"If-Modified-Since: yesterday\r\n", 200},
-      {"If-None-Match: \"other\"\r\nIf-Modified-Since: " + lastModified + "\r\n", 200},  // the tag decides
+      {"If-None-Match: \"other\"\r\n" + later, 200},  // the tag decides
   };
   for (auto& c : cases) {
     auto r = get("/a.wasm", c.headers);
@@ -372,8 +394,14 @@ TEST_F(Served, RevalidationAnswersNotModified) {
       EXPECT_EQ(r->body, "") << c.headers;
       EXPECT_FALSE(r->header("etag").empty()) << c.headers;
       EXPECT_EQ(r->header("cache-control"), "no-cache") << c.headers;
+      EXPECT_EQ(r->header("vary"), "Accept-Encoding") << c.headers;
     }
   }
+  // A page's 304 repeats its guards, which refresh the kept copy's.
+  auto page = get("/", "If-None-Match: " + get("/")->header("etag") + "\r\n");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 304);
+  expectGuards(*page, kPage, "304 of /");
 
   // A new version of the file is a new tag.
   writeFile(root / "a.wasm", "new bytes");
@@ -453,7 +481,7 @@ TEST_F(Site, AFolderWithoutTheBuildsList) {
   auto js = fetch(srv->port(), "GET", "/app.3fa9c2d1.js");
   ASSERT_TRUE(js);
   EXPECT_EQ(js->header("cache-control"), "no-cache");
-  EXPECT_EQ(js->header("content-security-policy"),
+  EXPECT_EQ(fetch(srv->port(), "GET", "/")->header("content-security-policy"),
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'");
   EXPECT_EQ(fetch(srv->port(), "GET", "/unlisted.txt")->status, 200);
   EXPECT_EQ(fetch(srv->port(), "GET", "/a.wasm.gz")->header("content-type"), "application/octet-stream");
