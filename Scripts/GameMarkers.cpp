@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Scripts/GameScript.h"
+#include "Scripts/ReturnJSON.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
@@ -20,17 +21,24 @@ void progressCounter::update() {
   text->text = std::to_string(n) + " / " + std::to_string(kCountedCards);
 }
 
+void stopBadge::start() { words_ = ReturnJSON::getTranslationForKey("rule_over"); }
+
 void stopBadge::update() {
   auto* g = game.get();
   auto* b = badge.get();
   if (!g || !b) return;
   bool stopCard = GameScript::inGame && g->cardsShown > 0 && g->lastCard.code == 0;
   b->alpha = stopCard ? 1.0f : 0.0f;
+  // A live region is read when its text changes, not when it shows.
+  if (auto* t = label.get()) t->text = stopCard ? words_ : "";
 }
 
 void registerGameMarkers() {
   eng::TypeBuilder<progressCounter>("progressCounter")
       .field<&progressCounter::game>("game")
       .field<&progressCounter::label>("label");
-  eng::TypeBuilder<stopBadge>("stopBadge").field<&stopBadge::game>("game").field<&stopBadge::badge>("badge");
+  eng::TypeBuilder<stopBadge>("stopBadge")
+      .field<&stopBadge::game>("game")
+      .field<&stopBadge::badge>("badge")
+      .field<&stopBadge::label>("label");
 }

@@ -26,7 +26,7 @@ inline constexpr const char* kCodeTranslationKeys[] = {
     "alert_sorry", "alert_rule_empty", "alert_max_players",
     // the rules-in-force list
     "rules_button", "rules_none", "rules_ends_next", "rules_ends_in", "rules_own_waiting", "rules_own_drawn",
-    "rules_done", "rules_done_a11y",
+    "rules_done", "rules_done_a11y", "rule_over",
     // the roster rows' buttons
     "a11y_edit_named", "a11y_edit_numbered", "a11y_remove_named", "a11y_remove_numbered"};
 

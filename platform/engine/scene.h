@@ -42,32 +42,22 @@ bool typeIs(const TypeInfo& type, TypeKey t);
 
 Scene& scene();  // the scene of the running engine
 
-struct ObjectRef {
-  std::uint32_t id = 0;
-  GameObject* get() const;
-  GameObject* operator->() const {
-    GameObject* o = get();
-    assert(o && "dangling or empty object reference");
-    return o;
-  }
-  explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const ObjectRef&) const = default;
-};
-
-// Typed handle to a component. A handle whose id names a component of
-// another type is a programmer's mistake: it asserts in debug builds and
-// reads empty otherwise.
+// A handle to an object (ObjectRef) or to a component of type T (Ref<T>).
+// A component handle whose id names a component of another type is a
+// programmer's mistake: it asserts in debug builds and reads empty otherwise.
 template <class T>
 struct Ref {
   std::uint32_t id = 0;
   T* get() const;
   T* operator->() const {
-    T* c = get();
-    assert(c && "dangling or empty component reference");
-    return c;
+    T* p = get();
+    assert(p && "dangling or empty handle");
+    return p;
   }
   explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref&) const = default;
 };
+using ObjectRef = Ref<GameObject>;
 
 // Placement box in canvas coordinates (y grows downwards). The anchors are fractions of the parent rectangle, the pivot
 // a fraction of this one; `pos` is the offset of the pivot from the anchor reference point.
@@ -263,17 +253,17 @@ T* as(Component* c) {
   return c && c->is<T>() ? static_cast<T*>(c) : nullptr;
 }
 
-inline GameObject* ObjectRef::get() const {
-  GameObject* o = scene().object(id);
-  return (o && !o->destroyed()) ? o : nullptr;
-}
-
 template <class T>
 T* Ref<T>::get() const {
-  Component* c = scene().component(id);
-  T* t = as<T>(c);
-  assert((t || !c) && "a handle of the wrong type");
-  return t;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    GameObject* o = scene().object(id);
+    return (o && !o->destroyed()) ? o : nullptr;
+  } else {
+    Component* c = scene().component(id);
+    T* t = as<T>(c);
+    assert((t || !c) && "a handle of the wrong type");
+    return t;
+  }
 }
 
 template <class T>

@@ -254,6 +254,72 @@ for (const k of FOUND) {
   });
 }
 
+// ---- what a screen reader says ----
+
+const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
+
+// Chromium's own accessibility node of the element `selector` names.
+async function axNode(cdp, selector) {
+  const {root} = await cdp.send('DOM.getDocument', {depth: 0});
+  const {nodeId} = await cdp.send('DOM.querySelector', {nodeId: root.nodeId, selector});
+  assert.ok(nodeId, `${selector} is on the page`);
+  const {nodes} = await cdp.send('Accessibility.getPartialAXTree', {nodeId, fetchRelatives: false});
+  const live = (nodes[0].properties || []).find((p) => p.name === 'live');
+  return {ignored: nodes[0].ignored, live: live ? live.value.value : null};
+}
+
+// A live region is read when its text changes while it is on the page; one
+// that comes with its text (it showed, or it was added) is not. So the badge's
+// words must come into a polite region that was there, exposed, on the card before.
+for (const lang of Object.keys(LANGS)) {
+  test(`the end of a rule is read out by a screen reader, in the player's language (${lang})`, async () => {
+    const d = decksOf(lang)[0];
+    const plain = (t) => !t.includes('xx');
+    const rule = d.Rule.findIndex((t, i) => i % 2 === 0 && plain(t) && plain(d.Rule[i + 1]));
+    const deck = {Never_Have_I_Ever: d.Never_Have_I_Ever.filter(plain).slice(0, 8), Rule: d.Rule.slice(rule, rule + 2)};
+    const words = T[lang].rule_over;
+    await withApp(suite, {...PHONE, query: LANGS[lang].query, init: initScript(),
+      route: serveDecks(lang, [deck, deck, deck, deck])}, async ({page}) => {
+      await passLaunch(page);
+      await openDecks(page);
+      await startGame(page);
+      const cdp = await page.context().newCDPSession(page);
+      // Each polite region a screen reader follows, marked with the card it was seen on.
+      const mark = (step) => page.evaluate((k) => {
+        for (const el of document.querySelectorAll('#stage [aria-live="polite"]')) {
+          if (el.checkVisibility({visibilityProperty: true}) && !el.closest('[aria-hidden="true"], [inert]')) el.dataset.heard = k;
+          else delete el.dataset.heard;
+        }
+      }, String(step));
+      const badgeRegion = () => page.evaluate((w) => {
+        const el = [...document.querySelectorAll('#stage [aria-live="polite"]')].find((e) => e.textContent === w);
+        return el ? {heard: el.dataset.heard || null, name: el.dataset.object} : null;
+      }, words);
+      let step = 0;
+      for (;; step++) {
+        assert.ok(step < 12, 'the rule ends within 12 cards');
+        await fullyShown(page, 'CardText');
+        if (await page.evaluate(() => window.__seen('StopBadge')) === 1) break;
+        assert.equal(await badgeRegion(), null, 'no card but the rule\'s end says it');
+        await mark(step);
+        await readPause();
+        const before = await page.evaluate(() => document.querySelector('#stage [data-object="CardText"]').textContent);
+        await tap(page, 'TapArea', TOUCH);
+        await page.waitForFunction((b) => document.querySelector('#stage [data-object="CardText"]').textContent !== b, before);
+      }
+      const region = await badgeRegion();
+      assert.ok(region, `a polite live region says "${words}" with the badge`);
+      assert.equal(region.heard, String(step - 1), 'that region was on the page, exposed, on the card before');
+      assert.deepEqual(await axNode(cdp, `#stage [data-object="${region.name}"]`), {ignored: false, live: 'polite'});
+      // The next card takes the words back, so that they are said again at the next rule's end.
+      await readPause();
+      await tap(page, 'TapArea', TOUCH);
+      await page.waitForFunction(() => window.__seen('StopBadge') === 0);
+      assert.equal(await badgeRegion(), null);
+    });
+  });
+}
+
 // ---- the device's services ----
 
 // The screen wake lock and the vibrator as a phone's browser gives them,

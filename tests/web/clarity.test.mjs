@@ -314,7 +314,7 @@ test('each row\'s buttons name its player, and a long name stays on one line', a
   const LONG = 'Maximilienne-Charlotte de la Tour d’Auvergne';
   const want = {
     en: ['Edit Ana’s name', 'Remove Ana', 'Edit the name of player 2', 'Remove player 2', `Edit ${LONG}’s name`],
-    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom du joueur 2', 'Retirer le joueur 2', `Modifier le nom de ${LONG}`],
+    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom de la personne 2', 'Retirer la personne 2', `Modifier le nom de ${LONG}`],
   };
   for (const [lang, where] of [['en', PHONE], ['fr', TABLET]]) {
     const {page, errors, close} = await launch(lang, where);

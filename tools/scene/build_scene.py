@@ -229,9 +229,12 @@ game_panel = obj("GamePanel", fill(), [
     obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
-                                                     {"type": "stopBadge", "game": GS, "badge": "stopBadge"}], [
-        obj("Label", fill(10, 0, 10, 0), [text("", 16, ACCENT, bold=True, fit=True), tr("rule_over")]),
-    ], id="stopBadge"),
+                                                     {"type": "stopBadge", "game": GS, "badge": "stopBadge",
+                                                      "label": "stopBadgeLabel"}], id="stopBadge"),
+    # The badge's words lie over it rather than in it: a live region that
+    # stays on the page, so that a screen reader says them when they come.
+    obj("StopBadgeLabel", at(0.5, 0, 0, 26, 180, 36, 0.5, 0), [text("", 16, ACCENT, bold=True, fit=True, role="status")],
+        id="stopBadgeLabel"),
     obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
                                                     {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
     obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),

@@ -204,12 +204,14 @@ function opSet(op0) {
   for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
   if (aria) drawAria(n);
   if ('name' in op) n.el.dataset.object = op.name;
-  if (text && 'spans' in op && n.role === 'status') showNewCard(n);
+  if (text && 'spans' in op && n.el.dataset.object === CARD_TEXT) showNewCard(n);
 }
 
 // A new card comes in with a short slide, so that two cards of the same
 // colour in a row still read as a change; where the player asked for less
-// motion, a plain cross-fade.
+// motion, a plain cross-fade. Only the card's text: other live texts (the
+// stop card's badge) just show.
+const CARD_TEXT = 'CardText';
 export const lessMotion = typeof window.matchMedia === 'function'
   ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 function showNewCard(n) {
