@@ -326,8 +326,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   clinko_write("sw.js" "${worker}")
 
   # Precompressed twins of what compresses. A twin is remade when the
-  # content of its file differs from what it was made from, as recorded in
-  # CLINKO_MODULE/twins.
+  # content of its file differs from what it was made from, or the tools
+  # that made it from those of this build, as recorded in CLINKO_MODULE/twins.
   set(twins "")
   set(stale "")
   set(stamps "")
@@ -336,6 +336,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(f "${CLINKO_DIST}/${rel}")
       list(APPEND twins "${rel}.gz" "${rel}.br")
       file(SHA256 "${f}" sum)
+      string(PREPEND sum "zopfli brotli ")
       string(MAKE_C_IDENTIFIER "${rel}" id)
       set(stamp "${CLINKO_MODULE}/twins/${id}")
       set(was "")
@@ -349,11 +350,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   if(stale)
-    find_program(GZIP gzip REQUIRED)
+    # Zopfli writes the same gzip format as gzip -9, some 5% smaller, for a
+    # second or two of build time; every browser and server reads it.
+    find_program(ZOPFLI zopfli REQUIRED)
     find_program(BROTLI brotli REQUIRED)
-    execute_process(COMMAND "${GZIP}" -9 -n -k -f ${stale} RESULT_VARIABLE rc)
+    execute_process(COMMAND "${ZOPFLI}" ${stale} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "web.cmake: gzip failed")
+      message(FATAL_ERROR "web.cmake: zopfli failed")
     endif()
     execute_process(COMMAND "${BROTLI}" -q 11 -f ${stale} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
