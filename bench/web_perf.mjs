@@ -550,8 +550,8 @@ async function measureLoad(d, {load, proxy}) {
       // Where the time to the first paint goes.
       steps: {...P.at, shown: P.shown,
         wasm: Math.max(0, ...entries.filter((e) => /\.wasm$/.test(e.name)).map((e) => e.responseEnd)),
-        // The start file, which main waits for; the content file comes on its own.
-        data: Math.max(0, ...entries.filter((e) => /\/start\.[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
+        // The start files, which main waits for; the content file comes on its own.
+        data: Math.max(0, ...entries.filter((e) => /\/start\.([a-z]+\.)?[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
         content: contentIn === null ? NaN : contentIn},
     };
   }).then((r) => ({...r, bytes}));

@@ -13,8 +13,9 @@
 #    the style and the first screen of each language (tools/snapshot.mjs)
 #    inside it;
 #  - the data, with its list written into index.html (the files the page
-#    may fetch) and start.<hash>.json, what the page needs before main; the
-#    cards one file per deck (data/Json_ENG_1.json ...);
+#    may fetch) and the start files, what the page needs before main
+#    (start.<hash>.json, and start.en.<hash>.json or start.fr.<hash>.json);
+#    the cards one file per deck (data/Json_ENG_1.json ...);
 #  - the web app manifest and its icons;
 #  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
@@ -93,7 +94,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(${var} "${out}=" PARENT_SCOPE)
   endfunction()
 
-  # The data. What every start needs goes into the start file below, not
+  # The data. What every start needs goes into the start files below, not
   # into data/, so that nothing is downloaded twice.
   set(start_names scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
@@ -139,41 +140,21 @@ if(CMAKE_SCRIPT_MODE_FILE)
   list(SORT names)
   list(JOIN names " " CLINKO_DATA_FILES)
 
-  # What every start needs before the first frame, in one file that the page
-  # preloads beside the wasm: a JSON object of texts by resource name. The
-  # decks of the player's language are fetched on their own, since one is
-  # only read when a game starts.
-  set(start "{")
-  set(sep "")
-  foreach(n IN LISTS start_names)
-    file(GLOB one LIST_DIRECTORIES false "${CLINKO_SRC}/data/${n}.json" "${CLINKO_SRC}/data/${n}.txt")
-    if(NOT one)
-      message(FATAL_ERROR "web.cmake: data/${n} is missing")
-    endif()
-    file(READ "${one}" text)
-    if(one MATCHES "\\.json$")
-      # Without the indentation: a line break never sits inside a JSON
-      # string, so dropping each with the spaces after it keeps the value,
-      # and the scene's text shrinks by half, which a slow phone parses
-      # all the faster.
-      string(REGEX REPLACE "\n[ \t]*" "" text "${text}")
-    endif()
-    string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE "\"" "\\\"" text "${text}")
-    string(REPLACE "\n" "\\n" text "${text}")
-    string(REPLACE "\r" "\\r" text "${text}")
-    string(REPLACE "\t" "\\t" text "${text}")
-    string(APPEND start "${sep}\"${n}\":\"${text}\"")
-    set(sep ",")
-  endforeach()
-  string(APPEND start "}\n")
-  string(JSON ignored ERROR_VARIABLE bad LENGTH "${start}")
-  if(bad)
-    message(FATAL_ERROR "web.cmake: the start file is not valid JSON: ${bad}")
+  # What a start needs before the first frame, in files that the page
+  # preloads beside the wasm (tools/start_files.mjs): start.json, the scene,
+  # and start.en.json or start.fr.json, the texts of the player's language.
+  # The decks of that language are fetched on their own, since one is only
+  # read when a game starts.
+  set(start_dir "${CLINKO_MODULE}/start")
+  file(REMOVE_RECURSE "${start_dir}")
+  execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/start_files.mjs" "${CLINKO_SRC}/data" "${start_dir}"
+                  ERROR_VARIABLE why RESULT_VARIABLE failed OUTPUT_QUIET)
+  if(failed)
+    message(FATAL_ERROR "web.cmake: the start files could not be written: ${why}")
   endif()
-  set(start_tmp "${CLINKO_MODULE}/start.json")
-  file(WRITE "${start_tmp}" "${start}")
-  clinko_put_hashed("${start_tmp}" CLINKO_START)
+  clinko_put_hashed("${start_dir}/start.json" CLINKO_START)
+  clinko_put_hashed("${start_dir}/start.en.json" CLINKO_START_EN)
+  clinko_put_hashed("${start_dir}/start.fr.json" CLINKO_START_FR)
 
   # The code, the page and what installs it.
   clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)

@@ -39,7 +39,7 @@ for (let i = 0; i < args.length; i++) {
 }
 // The deck the page loads before the first card in each language (the first,
 // which index.html asks for; web/js/data.js); the rest of the data comes in
-// the start file that index.html preloads.
+// the start files that index.html preloads.
 const LANGUAGE_FILES = {
   en: ['Json_ENG_1.json'],
   fr: ['Json_FR_1.json'],
@@ -65,7 +65,18 @@ for (const m of page.matchAll(/<(script|link)\b([^>]*)>/g)) {
   if (m[1] === 'script' && attr('src')) loaded.push(attr('src'));
   if (m[1] === 'link' && /^(stylesheet|preload)$/.test(attr('rel') || '') && attr('href')) loaded.push(attr('href'));
 }
-const pictures = fs.readdirSync(path.join(dir, 'data/pictures')).filter((f) => f.endsWith('.svg')).sort();
+// The texts of the player's language, which index.html's first script
+// preloads.
+const texts = (new RegExp(`<meta name="clinko-texts"[^>]* data-${lang}="([^"]+)"`).exec(page) || [])[1];
+if (texts) loaded.push(texts);
+// The pictures of the screens up to the first card; these come later, if
+// at all: the close buttons (the rules drawer, the rating box) and the deck
+// list's second and third page marks (bench/web_perf.mjs --only visit lists
+// what a visit fetches before its first card). The bottle is counted: a
+// first card may be the bottle's.
+const LATER = ['close.svg', 'page2.svg', 'page3.svg'];
+const pictures = fs.readdirSync(path.join(dir, 'data/pictures'))
+  .filter((f) => f.endsWith('.svg') && !LATER.includes(f)).sort();
 const files = ['index.html', ...loaded,
   ...LANGUAGE_FILES[lang].map((f) => 'data/' + f),
   ...pictures.map((f) => 'data/pictures/' + f)];

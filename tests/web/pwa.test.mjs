@@ -132,6 +132,25 @@ test('the page loads hashed files of the build, and each twin holds its file com
     assert.ok(!fs.existsSync(path.join(DIST, 'data', `${file}_${source.length + 1}.json`)));
     assert.ok(!fs.existsSync(path.join(DIST, 'data', file + '.json')));
   }
+  // The start files: the scene, and each language's texts, with the English
+  // entries that the French table lacks.
+  const starts = {};
+  for (const f of fs.readdirSync(DIST)) {
+    const m = /^start\.(?:([a-z]+)\.)?[0-9a-f]{8}\.json$/.exec(f);
+    if (m) starts[m[1] || 'scene'] = JSON.parse(fs.readFileSync(path.join(DIST, f), 'utf8'));
+  }
+  const source = (f) => fs.readFileSync(path.join(ROOT, 'data', f), 'utf8');
+  assert.deepEqual(Object.keys(starts).sort(), ['en', 'fr', 'scene']);
+  assert.deepEqual(JSON.parse(starts.scene.scene), JSON.parse(source('scene.json')));
+  const tables = JSON.parse(source('translation.json'));
+  for (const [lang, own] of [['en', 'En'], ['fr', 'Fr']]) {
+    const {translation, ...notice} = starts[lang];
+    assert.deepEqual(notice, {[`txt_notice${own}`]: source(`txt_notice${own}.txt`), [`txt_text${own}`]: source(`txt_text${own}.txt`)});
+    const t = JSON.parse(translation);
+    assert.deepEqual(t[lang], tables[lang], lang);
+    for (const key of Object.keys(tables.en)) assert.equal(t[lang][key] ?? (t.en || {})[key], tables[lang][key] ?? tables.en[key], key);
+  }
+  assert.equal(JSON.parse(starts.en.translation).fr, undefined);
 });
 
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
