@@ -1,12 +1,13 @@
 #!/usr/bin/env node
 // Writes the start files of the web build (cmake/web.cmake): what the page
-// needs before main, as JSON objects of texts by resource name. start.json
-// holds what every start needs (the scene); start.en.json and start.fr.json
-// the texts of one language (its translations and privacy notice), so that a
-// phone downloads only its own. A French table keeps the English entries
-// that it lacks, which the game shows in their place. The JSON texts go
-// without their indentation, which halves the scene a slow phone parses.
-// data/ stays the one source. Prints the names written, one a line.
+// needs before main. start.json is what every start needs, the scene, as it
+// is; start.en.json and start.fr.json the texts of one language by resource
+// name (its translations and privacy notice), so that a phone downloads only
+// its own. A French table keeps the English entries that it lacks, which the
+// game shows in their place. The JSON goes without its indentation, which
+// halves the scene a slow phone parses, and as JSON rather than a string of
+// it, which would escape every quote. data/ stays the one source. Prints the
+// names written, one a line.
 //
 //   node tools/start_files.mjs DATA_DIR OUT_DIR
 import fs from 'node:fs';
@@ -42,20 +43,20 @@ if (!translation || typeof translation !== 'object' || typeof translation.en !==
 const french = translation.fr && typeof translation.fr === 'object' ? translation.fr : {};
 const missing = Object.fromEntries(Object.entries(translation.en).filter(([k]) => !Object.hasOwn(french, k)));
 const files = {
-  'start.json': {scene: JSON.stringify(json('scene.json'))},
+  'start.json': json('scene.json'),
   'start.en.json': {
-    translation: JSON.stringify({en: translation.en}),
+    translation: {en: translation.en},
     txt_noticeEn: read('txt_noticeEn.txt'),
     txt_textEn: read('txt_textEn.txt'),
   },
   'start.fr.json': {
-    translation: JSON.stringify(Object.keys(missing).length ? {fr: french, en: missing} : {fr: french}),
+    translation: Object.keys(missing).length ? {fr: french, en: missing} : {fr: french},
     txt_noticeFr: read('txt_noticeFr.txt'),
     txt_textFr: read('txt_textFr.txt'),
   },
 };
 fs.mkdirSync(out, {recursive: true});
-for (const [name, texts] of Object.entries(files)) {
-  fs.writeFileSync(path.join(out, name), JSON.stringify(texts) + '\n');
+for (const [name, content] of Object.entries(files)) {
+  fs.writeFileSync(path.join(out, name), JSON.stringify(content) + '\n');
   console.log(name);
 }

@@ -4,13 +4,13 @@
 //
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
-// screens need (the page, its hashed files, among them the start files of
-// both languages, so that either starts offline, the pictures), and CONTENT, the
-// deck files of each language. The install keeps PRECACHE and the decks of
-// the language the page registered the worker with (sw.js?lang=fr), so that
-// every deck plays offline; any other file of the build (the other
-// language's cards, the icons, the privacy pages) is kept the first time it
-// is fetched. Any change to the
+// screens need (the page, its hashed files, the pictures; the start files
+// of both languages are among the hashed ones, so that either language
+// starts offline), and CONTENT, the deck files of each language. The
+// install keeps PRECACHE and the decks of the language the page registered
+// the worker with (sw.js?lang=fr), so that every deck plays offline; any
+// other file of the build (the other language's cards, the icons, the
+// privacy pages) is kept the first time it is fetched. Any change to the
 // site makes a different sw.js, which the browser finds when it checks for
 // a new one (on each visit); the new worker fills a new cache.
 //

@@ -87,15 +87,13 @@ export function otherDecks() {
   return Promise.all([...decks].map(([name, deck]) => deck.settled || fetchDeck(name)));
 }
 
-// A start file's texts, by name.
-async function fetchStart(url) {
+// A language's start file: texts by name, JSON ones as JSON.
+async function fetchTexts(url) {
   const all = await (await fetchOk(url)).json();
-  for (const [name, text] of Object.entries(all)) {
-    if (typeof text === 'string') texts.set(name, text);
-  }
+  for (const [name, text] of Object.entries(all)) texts.set(name, typeof text === 'string' ? text : JSON.stringify(text));
 }
 
-// Fetches the start files, the scene's and the player's language's, which
+// Fetches the start files, the scene and the player's language's texts, which
 // index.html preloads (and another scene a test asks for); resolves once they
 // are in. The first deck's fetch, which index.html started, is taken up
 // beside them.
@@ -104,7 +102,8 @@ export function preload() {
   const meta = document.querySelector('meta[name="clinko-texts"]');
   const own = meta && meta.getAttribute(french ? 'data-fr' : 'data-en');
   const start = (async () => {
-    await Promise.all([fetchStart((link && link.getAttribute('href')) || 'start.json'), own && fetchStart(own)]);
+    const scene = fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
+    await Promise.all([scene.then((text) => texts.set('scene', text)), own && fetchTexts(own)]);
     // Another scene (?scene=, as the tests ask for theirs) comes on its own,
     // listed by the build or not; one that is not there is reported missing.
     if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName)) {
