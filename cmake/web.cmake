@@ -133,9 +133,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
     clinko_put("${f}" "data/${n}")
     list(APPEND names "${n}")
   endforeach()
+  # The pictures without their comments and the line breaks between tags,
+  # which no picture draws (none has text of its own).
   foreach(f IN LISTS pictures)
     get_filename_component(n "${f}" NAME)
-    clinko_put("${f}" "data/pictures/${n}")
+    file(READ "${f}" svg)
+    string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" svg "${svg}")
+    string(REGEX REPLACE ">[ \t\r\n]+<" "><" svg "${svg}")
+    string(STRIP "${svg}" svg)
+    clinko_write("data/pictures/${n}" "${svg}\n")
   endforeach()
   list(SORT names)
   list(JOIN names " " CLINKO_DATA_FILES)
@@ -157,7 +163,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   clinko_put_hashed("${start_dir}/start.fr.json" CLINKO_START_FR)
 
   # The code, the page and what installs it.
-  clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)
   clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
   # The page's script: the modules under web/js bundled from main.js into
   # one minified classic script, which a slow network downloads beside the
@@ -167,7 +172,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "web.cmake needs CLINKO_ESBUILD")
   endif()
   function(clinko_esbuild src name var)
-    set(out "${CLINKO_MODULE}/${name}")
+    set(out "${CLINKO_MODULE}/min/${name}")
     execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" ${ARGN} --minify --legal-comments=none --log-level=warning
                             "--outfile=${out}"
                     RESULT_VARIABLE failed)
@@ -181,6 +186,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endfunction()
   # (\\; keeps the semicolon from splitting the argument as a CMake list.)
   clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
+  # The module's loader as the linker writes it keeps its long local names:
+  # minified, it is a quarter smaller in gzip (its globals and the names it
+  # reads from the wasm's exports stay).
+  clinko_esbuild("${CLINKO_MODULE}/clinko.js" clinko.js CLINKO_JS)
   # The style goes into the page (below). A copy stays beside it under its
   # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
   # name that the page does not load would fail the service worker's install.
@@ -192,6 +201,31 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   clinko_put("${CLINKO_MODULE}/style.css" "style.css")
   file(READ "${web}/index.html" page)
+  # What only a reader of the template needs goes, some 1 KB gzip of the
+  # page: its comments, and those and the spaces of its inline scripts
+  # (esbuild, kept to the syntax they are written in, which any browser
+  # runs far enough to say the game could not load).
+  string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
+  set(lean "")
+  set(rest "${page}")
+  while(rest MATCHES "<script>([^<]*)</script>")
+    set(code "${CMAKE_MATCH_1}")
+    string(FIND "${rest}" "<script>${code}</script>" at)
+    string(SUBSTRING "${rest}" 0 ${at} before)
+    file(WRITE "${CLINKO_MODULE}/inline.js" "${code}")
+    execute_process(COMMAND "${CLINKO_ESBUILD}" "${CLINKO_MODULE}/inline.js" --minify --target=es5 --log-level=warning
+                    OUTPUT_VARIABLE small RESULT_VARIABLE failed)
+    file(REMOVE "${CLINKO_MODULE}/inline.js")
+    string(STRIP "${small}" small)
+    # (A "<" would end the search for the scripts below and their hashes.)
+    if(failed OR small MATCHES "<" OR small STREQUAL "")
+      message(FATAL_ERROR "web.cmake: esbuild could not minify an inline script of web/index.html")
+    endif()
+    string(APPEND lean "${before}<script>${small}</script>")
+    string(LENGTH "${before}<script>${code}</script>" n)
+    string(SUBSTRING "${rest}" ${n} -1 rest)
+  endwhile()
+  set(page "${lean}${rest}")
   # ---- the first screen, painted from index.html ----
   # The style goes into the page, so that nothing but the page is needed to
   # paint. The first screen of each language is the real start-up run natively by the

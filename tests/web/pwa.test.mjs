@@ -141,16 +141,15 @@ test('the page loads hashed files of the build, and each twin holds its file com
   }
   const source = (f) => fs.readFileSync(path.join(ROOT, 'data', f), 'utf8');
   assert.deepEqual(Object.keys(starts).sort(), ['en', 'fr', 'scene']);
-  assert.deepEqual(JSON.parse(starts.scene.scene), JSON.parse(source('scene.json')));
+  assert.deepEqual(starts.scene, JSON.parse(source('scene.json')));
   const tables = JSON.parse(source('translation.json'));
   for (const [lang, own] of [['en', 'En'], ['fr', 'Fr']]) {
-    const {translation, ...notice} = starts[lang];
+    const {translation: t, ...notice} = starts[lang];
     assert.deepEqual(notice, {[`txt_notice${own}`]: source(`txt_notice${own}.txt`), [`txt_text${own}`]: source(`txt_text${own}.txt`)});
-    const t = JSON.parse(translation);
     assert.deepEqual(t[lang], tables[lang], lang);
     for (const key of Object.keys(tables.en)) assert.equal(t[lang][key] ?? (t.en || {})[key], tables[lang][key] ?? tables.en[key], key);
   }
-  assert.equal(JSON.parse(starts.en.translation).fr, undefined);
+  assert.equal(starts.en.translation.fr, undefined);
 });
 
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
@@ -167,9 +166,17 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
     });
+    const pictures = [];
+    page.on('request', (r) => pictures.push(/\/data\/pictures\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1]));
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await firstCard(page);
+    // The pictures that the size budget counts as not shown before the first
+    // card are not fetched before it.
+    const budget = fs.readFileSync(path.join(ROOT, 'tools/size_budget.mjs'), 'utf8');
+    const later = JSON.parse(/const LATER = (\[[^\]]*\]);/.exec(budget)[1].replace(/'/g, '"'));
+    assert.ok(later.length && pictures.includes('logo.svg'), later.join());
+    assert.deepEqual(pictures.filter((p) => later.includes(p)), []);
     const {version, files, precache, content} = workerBuild(DIST);
     assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
     // The install kept what the first screens and a game in English need;
