@@ -550,8 +550,8 @@ async function measureLoad(d, {load, proxy}) {
       // Where the time to the first paint goes.
       steps: {...P.at, shown: P.shown,
         wasm: Math.max(0, ...entries.filter((e) => /\.wasm$/.test(e.name)).map((e) => e.responseEnd)),
-        // The start file, which main waits for; the content file comes on its own.
-        data: Math.max(0, ...entries.filter((e) => /\/start\.[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
+        // The start files, which main waits for; the content file comes on its own.
+        data: Math.max(0, ...entries.filter((e) => /\/start\.([a-z]+\.)?[0-9a-f]+\.json$/.test(e.name)).map((e) => e.responseEnd)),
         content: contentIn === null ? NaN : contentIn},
     };
   }).then((r) => ({...r, bytes}));
@@ -713,12 +713,19 @@ async function atRest(browser, urls, seconds) {
 // first card with no service worker, and in all with it, once it is in
 // control and the link has been quiet for 2 s.
 async function firstVisit(browser, cond, proxy) {
+  let requests = [];
   const visit = async (workers) => {
     const context = await openContext(browser, true, {workers});
     try {
       const d = await newPage(context, {cpu: 1});
       const r = await measureLoad(d, {proxy, load: () => d.page.goto(cond.urls.app, LOAD)});
-      if (!workers) return r.bytes;
+      // What the page asked for up to the first card, by file, with the
+      // body bytes as they came (compressed).
+      if (!workers) {
+        requests = await d.run(() => [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+          .map((e) => [new URL(e.name).pathname.replace(/^\//, '') || 'index.html', e.encodedBodySize]));
+        return r.bytes;
+      }
       await d.until(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, 'the service worker', 60000);
       for (let i = 0; i < 100 && performance.now() - proxy.counted.lastByte < 2000; i++) await d.page.waitForTimeout(200);
       return proxy.counted.down;
@@ -728,7 +735,7 @@ async function firstVisit(browser, cond, proxy) {
   };
   const card = await visit(false);
   const all = await visit(true);
-  return {card, all, encoding: [...proxy.counted.encodings].join(' / ')};
+  return {card, all, requests, encoding: [...proxy.counted.encodings].join(' / ')};
 }
 
 // ---- the engine's frames ----
@@ -1256,6 +1263,8 @@ function report(r) {
   for (const v of [r.visit, r.visitAsAsked].filter(Boolean)) {
     out.push(`A first visit, loopback, taking ${v.encoding}: ${kib(v.card)} up to the first card with no service worker, ` +
       `${kib(v.all)} in all with the service worker's install (bytes on the wire, headers included).`);
+    out.push(`  its ${v.requests.length} requests up to the first card (body bytes): ` +
+      v.requests.map(([f, n]) => `${f} ${n}`).join(', '));
   }
   if (r.rest) {
     out.push('');

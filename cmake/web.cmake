@@ -13,8 +13,9 @@
 #    the style and the first screen of each language (tools/snapshot.mjs)
 #    inside it;
 #  - the data, with its list written into index.html (the files the page
-#    may fetch) and start.<hash>.json, what the page needs before main; the
-#    cards one file per deck (data/Json_ENG_1.json ...);
+#    may fetch) and the start files, what the page needs before main
+#    (start.<hash>.json, and start.en.<hash>.json or start.fr.<hash>.json);
+#    the cards one file per deck (data/Json_ENG_1.json ...);
 #  - the web app manifest and its icons;
 #  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
@@ -93,7 +94,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(${var} "${out}=" PARENT_SCOPE)
   endfunction()
 
-  # The data. What every start needs goes into the start file below, not
+  # The data. What every start needs goes into the start files below, not
   # into data/, so that nothing is downloaded twice.
   set(start_names scene translation txt_noticeEn txt_noticeFr txt_textEn txt_textFr)
   file(GLOB data_files LIST_DIRECTORIES false "${CLINKO_SRC}/data/*.json" "${CLINKO_SRC}/data/*.txt")
@@ -132,51 +133,36 @@ if(CMAKE_SCRIPT_MODE_FILE)
     clinko_put("${f}" "data/${n}")
     list(APPEND names "${n}")
   endforeach()
+  # The pictures without their comments and the line breaks between tags,
+  # which no picture draws (none has text of its own).
   foreach(f IN LISTS pictures)
     get_filename_component(n "${f}" NAME)
-    clinko_put("${f}" "data/pictures/${n}")
+    file(READ "${f}" svg)
+    string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" svg "${svg}")
+    string(REGEX REPLACE ">[ \t\r\n]+<" "><" svg "${svg}")
+    string(STRIP "${svg}" svg)
+    clinko_write("data/pictures/${n}" "${svg}\n")
   endforeach()
   list(SORT names)
   list(JOIN names " " CLINKO_DATA_FILES)
 
-  # What every start needs before the first frame, in one file that the page
-  # preloads beside the wasm: a JSON object of texts by resource name. The
-  # decks of the player's language are fetched on their own, since one is
-  # only read when a game starts.
-  set(start "{")
-  set(sep "")
-  foreach(n IN LISTS start_names)
-    file(GLOB one LIST_DIRECTORIES false "${CLINKO_SRC}/data/${n}.json" "${CLINKO_SRC}/data/${n}.txt")
-    if(NOT one)
-      message(FATAL_ERROR "web.cmake: data/${n} is missing")
-    endif()
-    file(READ "${one}" text)
-    if(one MATCHES "\\.json$")
-      # Without the indentation: a line break never sits inside a JSON
-      # string, so dropping each with the spaces after it keeps the value,
-      # and the scene's text shrinks by half, which a slow phone parses
-      # all the faster.
-      string(REGEX REPLACE "\n[ \t]*" "" text "${text}")
-    endif()
-    string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE "\"" "\\\"" text "${text}")
-    string(REPLACE "\n" "\\n" text "${text}")
-    string(REPLACE "\r" "\\r" text "${text}")
-    string(REPLACE "\t" "\\t" text "${text}")
-    string(APPEND start "${sep}\"${n}\":\"${text}\"")
-    set(sep ",")
-  endforeach()
-  string(APPEND start "}\n")
-  string(JSON ignored ERROR_VARIABLE bad LENGTH "${start}")
-  if(bad)
-    message(FATAL_ERROR "web.cmake: the start file is not valid JSON: ${bad}")
+  # What a start needs before the first frame, in files that the page
+  # preloads beside the wasm (tools/start_files.mjs): start.json, the scene,
+  # and start.en.json or start.fr.json, the texts of the player's language.
+  # The decks of that language are fetched on their own, since one is only
+  # read when a game starts.
+  set(start_dir "${CLINKO_MODULE}/start")
+  file(REMOVE_RECURSE "${start_dir}")
+  execute_process(COMMAND "${CLINKO_NODE}" "${CLINKO_SRC}/tools/start_files.mjs" "${CLINKO_SRC}/data" "${start_dir}"
+                  ERROR_VARIABLE why RESULT_VARIABLE failed OUTPUT_QUIET)
+  if(failed)
+    message(FATAL_ERROR "web.cmake: the start files could not be written: ${why}")
   endif()
-  set(start_tmp "${CLINKO_MODULE}/start.json")
-  file(WRITE "${start_tmp}" "${start}")
-  clinko_put_hashed("${start_tmp}" CLINKO_START)
+  clinko_put_hashed("${start_dir}/start.json" CLINKO_START)
+  clinko_put_hashed("${start_dir}/start.en.json" CLINKO_START_EN)
+  clinko_put_hashed("${start_dir}/start.fr.json" CLINKO_START_FR)
 
   # The code, the page and what installs it.
-  clinko_put_hashed("${CLINKO_MODULE}/clinko.js" CLINKO_JS)
   clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
   # The page's script: the modules under web/js bundled from main.js into
   # one minified classic script, which a slow network downloads beside the
@@ -186,7 +172,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "web.cmake needs CLINKO_ESBUILD")
   endif()
   function(clinko_esbuild src name var)
-    set(out "${CLINKO_MODULE}/${name}")
+    set(out "${CLINKO_MODULE}/min/${name}")
     execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" ${ARGN} --minify --legal-comments=none --log-level=warning
                             "--outfile=${out}"
                     RESULT_VARIABLE failed)
@@ -200,6 +186,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endfunction()
   # (\\; keeps the semicolon from splitting the argument as a CMake list.)
   clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
+  # The module's loader as the linker writes it keeps its long local names:
+  # minified, it is a quarter smaller in gzip (its globals and the names it
+  # reads from the wasm's exports stay).
+  clinko_esbuild("${CLINKO_MODULE}/clinko.js" clinko.js CLINKO_JS)
   # The style goes into the page (below). A copy stays beside it under its
   # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
   # name that the page does not load would fail the service worker's install.
@@ -211,6 +201,31 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   clinko_put("${CLINKO_MODULE}/style.css" "style.css")
   file(READ "${web}/index.html" page)
+  # What only a reader of the template needs goes, some 1 KB gzip of the
+  # page: its comments, and those and the spaces of its inline scripts
+  # (esbuild, kept to the syntax they are written in, which any browser
+  # runs far enough to say the game could not load).
+  string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
+  set(lean "")
+  set(rest "${page}")
+  while(rest MATCHES "<script>([^<]*)</script>")
+    set(code "${CMAKE_MATCH_1}")
+    string(FIND "${rest}" "<script>${code}</script>" at)
+    string(SUBSTRING "${rest}" 0 ${at} before)
+    file(WRITE "${CLINKO_MODULE}/inline.js" "${code}")
+    execute_process(COMMAND "${CLINKO_ESBUILD}" "${CLINKO_MODULE}/inline.js" --minify --target=es5 --log-level=warning
+                    OUTPUT_VARIABLE small RESULT_VARIABLE failed)
+    file(REMOVE "${CLINKO_MODULE}/inline.js")
+    string(STRIP "${small}" small)
+    # (A "<" would end the search for the scripts below and their hashes.)
+    if(failed OR small MATCHES "<" OR small STREQUAL "")
+      message(FATAL_ERROR "web.cmake: esbuild could not minify an inline script of web/index.html")
+    endif()
+    string(APPEND lean "${before}<script>${small}</script>")
+    string(LENGTH "${before}<script>${code}</script>" n)
+    string(SUBSTRING "${rest}" ${n} -1 rest)
+  endwhile()
+  set(page "${lean}${rest}")
   # ---- the first screen, painted from index.html ----
   # The style goes into the page, so that nothing but the page is needed to
   # paint. The first screen of each language is the real start-up run natively by the
@@ -326,8 +341,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   clinko_write("sw.js" "${worker}")
 
   # Precompressed twins of what compresses. A twin is remade when the
-  # content of its file differs from what it was made from, as recorded in
-  # CLINKO_MODULE/twins.
+  # content of its file differs from what it was made from, or the tools
+  # that made it from those of this build, as recorded in CLINKO_MODULE/twins.
   set(twins "")
   set(stale "")
   set(stamps "")
@@ -336,6 +351,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(f "${CLINKO_DIST}/${rel}")
       list(APPEND twins "${rel}.gz" "${rel}.br")
       file(SHA256 "${f}" sum)
+      string(PREPEND sum "zopfli brotli ")
       string(MAKE_C_IDENTIFIER "${rel}" id)
       set(stamp "${CLINKO_MODULE}/twins/${id}")
       set(was "")
@@ -349,11 +365,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   if(stale)
-    find_program(GZIP gzip REQUIRED)
+    # Zopfli writes the same gzip format as gzip -9, some 5% smaller, for a
+    # second or two of build time; every browser and server reads it.
+    find_program(ZOPFLI zopfli REQUIRED)
     find_program(BROTLI brotli REQUIRED)
-    execute_process(COMMAND "${GZIP}" -9 -n -k -f ${stale} RESULT_VARIABLE rc)
+    execute_process(COMMAND "${ZOPFLI}" ${stale} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "web.cmake: gzip failed")
+      message(FATAL_ERROR "web.cmake: zopfli failed")
     endif()
     execute_process(COMMAND "${BROTLI}" -q 11 -f ${stale} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

@@ -5,7 +5,7 @@
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -e
 play=(g++ cmake make nlohmann-json3-dev rapidjson-dev libmicrohttpd-dev libqrencode-dev
-      emscripten node-acorn esbuild brotli)
+      emscripten node-acorn esbuild brotli zopfli)
 test=(libgtest-dev libbenchmark-dev chromium clang libclang-rt-14-dev clang-format-14 nginx-light caddy)
 case "${1:-test}" in
   play) want=("${play[@]}") ;;

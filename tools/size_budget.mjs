@@ -17,13 +17,18 @@ import {fileURLToPath} from 'node:url';
 // first screen painted from index.html put back 6 KB gzip (both languages'
 // screens and the style inside the page). One deck in place of the whole
 // content file before the first card took some 37 KB gzip off, and the
-// wasm's build flags and a few tables another 16 KB (82 to 66 KB). French,
-// the larger, sets it.
-const BUDGET = 116 * 1024;
+// wasm's build flags and a few tables another 16 KB (82 to 66 KB). Then
+// (113.2 to 103.9 KB in French) zopfli's twins (5%, 6 KB of it), one
+// language's texts in place of both (1.4 KB in French, 1.7 in English), the
+// module's loader minified (1 KB), the page's comments gone and its inline
+// scripts minified (1 KB), and the three pictures not shown before the first
+// card no longer counted. French, the larger, sets it.
+const BUDGET = 106 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has. Four
-// deck files come to 2 KB gzip more than the one content file did.
-const VISIT_BUDGET = 160 * 1024;
+// deck files come to 2 KB gzip more than the one content file did; the other
+// language's texts, kept so that it starts offline too, add 2 KB.
+const VISIT_BUDGET = 150 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
@@ -39,7 +44,7 @@ for (let i = 0; i < args.length; i++) {
 }
 // The deck the page loads before the first card in each language (the first,
 // which index.html asks for; web/js/data.js); the rest of the data comes in
-// the start file that index.html preloads.
+// the start files that index.html preloads.
 const LANGUAGE_FILES = {
   en: ['Json_ENG_1.json'],
   fr: ['Json_FR_1.json'],
@@ -65,7 +70,18 @@ for (const m of page.matchAll(/<(script|link)\b([^>]*)>/g)) {
   if (m[1] === 'script' && attr('src')) loaded.push(attr('src'));
   if (m[1] === 'link' && /^(stylesheet|preload)$/.test(attr('rel') || '') && attr('href')) loaded.push(attr('href'));
 }
-const pictures = fs.readdirSync(path.join(dir, 'data/pictures')).filter((f) => f.endsWith('.svg')).sort();
+// The texts of the player's language, which index.html's first script
+// preloads.
+const texts = (new RegExp(`<meta name="clinko-texts"[^>]* data-${lang}="([^"]+)"`).exec(page) || [])[1];
+if (texts) loaded.push(texts);
+// The pictures of the screens up to the first card; these come later, if
+// at all: the close buttons (the rules drawer, the rating box) and the deck
+// list's second and third page marks (bench/web_perf.mjs --only visit lists
+// what a visit fetches before its first card). The bottle is counted: a
+// first card may be the bottle's.
+const LATER = ['close.svg', 'page2.svg', 'page3.svg'];
+const pictures = fs.readdirSync(path.join(dir, 'data/pictures'))
+  .filter((f) => f.endsWith('.svg') && !LATER.includes(f)).sort();
 const files = ['index.html', ...loaded,
   ...LANGUAGE_FILES[lang].map((f) => 'data/' + f),
   ...pictures.map((f) => 'data/pictures/' + f)];

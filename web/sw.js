@@ -4,12 +4,13 @@
 //
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
-// screens need (the page, its hashed files, the pictures), and CONTENT, the
-// deck files of each language. The install keeps PRECACHE and the decks of
-// the language the page registered the worker with (sw.js?lang=fr), so that
-// every deck plays offline; any other file of the build (the other
-// language's cards, the icons, the privacy pages) is kept the first time it
-// is fetched. Any change to the
+// screens need (the page, its hashed files, the pictures; the start files
+// of both languages are among the hashed ones, so that either language
+// starts offline), and CONTENT, the deck files of each language. The
+// install keeps PRECACHE and the decks of the language the page registered
+// the worker with (sw.js?lang=fr), so that every deck plays offline; any
+// other file of the build (the other language's cards, the icons, the
+// privacy pages) is kept the first time it is fetched. Any change to the
 // site makes a different sw.js, which the browser finds when it checks for
 // a new one (on each visit); the new worker fills a new cache.
 //
@@ -34,9 +35,10 @@ const CACHE = PREFIX + VERSION;
 // copy never lands in a new version's cache.
 const HASHED = /\.[0-9a-f]{8,}\.[a-z0-9]+$/;
 
-// The hashed names that a page loads.
+// The hashed names that a page loads: its scripts and preloads, and the
+// texts of each language that it names for its script.
 function hashedNames(html) {
-  return [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]).filter((n) => HASHED.test(n));
+  return [...html.matchAll(/(?:src|href|data-en|data-fr)="([^"]+)"/g)].map((m) => m[1]).filter((n) => HASHED.test(n));
 }
 
 // A host may upload the new sw.js before the new index.html: the page this

@@ -125,6 +125,9 @@ test('?lang= overrides the browser language for the visit', async () => {
       const other = c.content === 'Json_FR' ? 'Json_ENG' : 'Json_FR';
       assert.ok(requested.includes(`/data/${c.content}_1.json`), `${c.query}: ${requested}`);
       assert.ok(!requested.some((p) => p.startsWith(`/data/${other}_`)), `${c.query}: ${requested}`);
+      // The scene's start file, and the texts of that language only.
+      const starts = requested.map((p) => /^\/start\.(?:([a-z]+)\.)?[0-9a-f]{8}\.json$/.exec(p)).filter(Boolean);
+      assert.deepEqual([...new Set(starts.map((m) => m[1] || 'scene'))].sort(), [c.lang, 'scene'], `${c.query}: ${requested}`);
     });
   }
 });

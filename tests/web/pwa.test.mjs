@@ -132,6 +132,24 @@ test('the page loads hashed files of the build, and each twin holds its file com
     assert.ok(!fs.existsSync(path.join(DIST, 'data', `${file}_${source.length + 1}.json`)));
     assert.ok(!fs.existsSync(path.join(DIST, 'data', file + '.json')));
   }
+  // The start files: the scene, and each language's texts, with the English
+  // entries that the French table lacks.
+  const starts = {};
+  for (const f of fs.readdirSync(DIST)) {
+    const m = /^start\.(?:([a-z]+)\.)?[0-9a-f]{8}\.json$/.exec(f);
+    if (m) starts[m[1] || 'scene'] = JSON.parse(fs.readFileSync(path.join(DIST, f), 'utf8'));
+  }
+  const source = (f) => fs.readFileSync(path.join(ROOT, 'data', f), 'utf8');
+  assert.deepEqual(Object.keys(starts).sort(), ['en', 'fr', 'scene']);
+  assert.deepEqual(starts.scene, JSON.parse(source('scene.json')));
+  const tables = JSON.parse(source('translation.json'));
+  for (const [lang, own] of [['en', 'En'], ['fr', 'Fr']]) {
+    const {translation: t, ...notice} = starts[lang];
+    assert.deepEqual(notice, {[`txt_notice${own}`]: source(`txt_notice${own}.txt`), [`txt_text${own}`]: source(`txt_text${own}.txt`)});
+    assert.deepEqual(t[lang], tables[lang], lang);
+    for (const key of Object.keys(tables.en)) assert.equal(t[lang][key] ?? (t.en || {})[key], tables[lang][key] ?? tables.en[key], key);
+  }
+  assert.equal(starts.en.translation.fr, undefined);
 });
 
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
@@ -148,9 +166,17 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
     });
+    const pictures = [];
+    page.on('request', (r) => pictures.push(/\/data\/pictures\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1]));
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await firstCard(page);
+    // The pictures that the size budget counts as not shown before the first
+    // card are not fetched before it.
+    const budget = fs.readFileSync(path.join(ROOT, 'tools/size_budget.mjs'), 'utf8');
+    const later = JSON.parse(/const LATER = (\[[^\]]*\]);/.exec(budget)[1].replace(/'/g, '"'));
+    assert.ok(later.length && pictures.includes('logo.svg'), later.join());
+    assert.deepEqual(pictures.filter((p) => later.includes(p)), []);
     const {version, files, precache, content} = workerBuild(DIST);
     assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
     // The install kept what the first screens and a game in English need;

@@ -1,5 +1,6 @@
 // The game's text resources by name ("translation", "Json_ENG_1"). What the
-// first frame needs comes in one preloaded start file, before main. The cards
+// first frame needs comes in two preloaded start files, before main: the
+// scene, and the texts of the player's language. The cards
 // come one file per deck, as the build writes them (Json_ENG_1 for the first
 // English deck), each read only at a game's start: the first deck's download
 // starts from the page's head (index.html), the others once a game has shown
@@ -86,16 +87,23 @@ export function otherDecks() {
   return Promise.all([...decks].map(([name, deck]) => deck.settled || fetchDeck(name)));
 }
 
-// Fetches the start file (and another scene a test asks for); resolves once
-// they are in. The first deck's fetch, which index.html started, is taken up
-// beside it.
+// A language's start file: texts by name, JSON ones as JSON.
+async function fetchTexts(url) {
+  const all = await (await fetchOk(url)).json();
+  for (const [name, text] of Object.entries(all)) texts.set(name, typeof text === 'string' ? text : JSON.stringify(text));
+}
+
+// Fetches the start files, the scene and the player's language's texts, which
+// index.html preloads (and another scene a test asks for); resolves once they
+// are in. The first deck's fetch, which index.html started, is taken up
+// beside them.
 export function preload() {
   const link = document.getElementById('clinko-start');
+  const meta = document.querySelector('meta[name="clinko-texts"]');
+  const own = meta && meta.getAttribute(french ? 'data-fr' : 'data-en');
   const start = (async () => {
-    const all = await (await fetchOk((link && link.getAttribute('href')) || 'start.json')).json();
-    for (const [name, text] of Object.entries(all)) {
-      if (typeof text === 'string') texts.set(name, text);
-    }
+    const scene = fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
+    await Promise.all([scene.then((text) => texts.set('scene', text)), own && fetchTexts(own)]);
     // Another scene (?scene=, as the tests ask for theirs) comes on its own,
     // listed by the build or not; one that is not there is reported missing.
     if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName)) {
