@@ -20,10 +20,14 @@ using JsonDoc = rapidjson::Document;
 // Writing JSON text: w.StartObject(), w.Key("k"), w.Int(1) ... into a
 // rapidjson::StringBuffer. Whole numbers are written by one plain loop
 // rather than RapidJSON's unrolled routines (2.6 KB of the wasm); the text
-// is the same.
+// is the same. Other numbers are written as the float they hold (all the
+// engine and the game keep), in nine significant digits, which read back as
+// the same float: RapidJSON's shortest form of a double needs its Grisu
+// tables (2 KB of the wasm).
 class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
  public:
   using Writer::Writer;
+  bool Double(double d);
   bool Int(int i) { return whole(i < 0, i < 0 ? 0u - unsigned(i) : unsigned(i)); }
   bool Uint(unsigned u) { return whole(false, u); }
   bool Int64(std::int64_t i) {
