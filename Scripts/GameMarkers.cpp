@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Scripts/GameScript.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
@@ -17,7 +18,7 @@ void progressCounter::update() {
   int n = std::min(int(g->rounds.size()), kCountedCards);
   if (n == shown_) return;
   shown_ = n;
-  text->text = std::to_string(n) + " / " + std::to_string(kCountedCards);
+  text->text = eng::decimal(n) + " / " + eng::decimal(kCountedCards);
 }
 
 void stopBadge::update() {

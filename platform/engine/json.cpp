@@ -108,6 +108,34 @@ bool JsonWriter::Double(double d) {
   return RawValue(buf, std::size_t(len), rapidjson::kNumberType);
 }
 
+bool wholeNumber(std::string_view s, int& out) {
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty()) return false;
+  long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL) return false;
+  out = int(v);
+  return true;
+}
+
+std::string decimal(long long v) {
+  char buf[21];
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  return std::string(p, buf + sizeof buf);
+}
+
 bool is(const Json& j, std::string_view s) { return j.IsString() && view(j) == s; }
 
 const Json* member(const Json& object, std::string_view key) {

@@ -43,6 +43,14 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
 // the byte where the text goes wrong.
 bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt = nullptr);
 
+// Whether `s` is a whole number that fits an int: an optional '-' and
+// digits, nothing else (as std::from_chars reads them, whose code for every
+// integer type the wasm would otherwise carry).
+bool wholeNumber(std::string_view s, int& out);
+// A whole number in decimal, as std::to_string writes it (whose digit
+// tables the wasm then leaves out).
+std::string decimal(long long v);
+
 inline std::string str(const Json& j) { return std::string(j.GetString(), j.GetStringLength()); }
 inline std::string_view view(const Json& j) { return std::string_view(j.GetString(), j.GetStringLength()); }
 bool is(const Json& j, std::string_view s);  // a string equal to s

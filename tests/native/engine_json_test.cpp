@@ -1,5 +1,5 @@
 // Reading JSON: what the parser refuses and where, and objects read as maps;
-// writing numbers.
+// writing numbers; whole numbers in text.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -139,4 +139,37 @@ TEST(EngineJson, FloatsReadBackTheSame) {
   rapidjson::StringBuffer b;
   eng::JsonWriter w(b);
   EXPECT_FALSE(w.Double(INFINITY));
+}
+
+// Whole numbers in text read as std::from_chars reads an int, the whole
+// text, and written as std::to_string writes them.
+TEST(EngineJson, WholeNumbersInText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  for (auto c : std::initializer_list<Case>{{"0", true, 0},
+                                            {"007", true, 7},
+                                            {"-0", true, 0},
+                                            {"-12", true, -12},
+                                            {"2147483647", true, INT_MAX},
+                                            {"-2147483648", true, INT_MIN},
+                                            {"2147483648", false, 0},
+                                            {"-2147483649", false, 0},
+                                            {"99999999999999999999", false, 0},
+                                            {"", false, 0},
+                                            {"-", false, 0},
+                                            {"+1", false, 0},
+                                            {"1a", false, 0},
+                                            {" 1", false, 0}}) {
+    int v = 0;
+    EXPECT_EQ(eng::wholeNumber(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(EngineJson, DecimalIsToString) {
+  for (long long v : {0LL, 7LL, -7LL, 10LL, 4294967295LL, LLONG_MAX, LLONG_MIN})
+    EXPECT_EQ(eng::decimal(v), std::to_string(v));
 }
