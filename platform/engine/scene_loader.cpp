@@ -90,7 +90,7 @@ struct Loader {
 
   bool object(const Json& desc, GameObject* parent, const std::string& path, bool isTemplate, int depth = 1) {
     if (!desc.IsObject()) return fail(path + ": an object must be a JSON object");
-    if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + eng::decimal(kMaxDepth) + " levels");
     const Json* nameValue = member(desc, "name");
     if (!nameValue || !nameValue->IsString()) return fail(path + ": an object needs a \"name\" string");
     std::string name = str(*nameValue);
@@ -144,7 +144,7 @@ struct Loader {
         if (key == "type") continue;
         auto f = t.fields.find(key);
         if (f == t.fields.end()) return fail(p.where + ": unknown field '" + key + "'");
-        std::string err = f->second.load(*p.component, m->value, r);
+        std::string err = f->second.load(f->second.in(*p.component), m->value, r);
         if (!err.empty()) return fail(p.where + ", field '" + key + "': " + err);
       }
     }
@@ -207,7 +207,7 @@ bool Engine::loadStep() {
     JsonDoc& doc = b.docs.emplace_back();
     std::size_t at = 0;
     if (!parseJson(doc, std::string_view(b.text).substr(sp.begin, sp.end - sp.begin), &at)) {
-      l.fail("the scene file is not valid JSON at byte " + std::to_string(sp.begin + at));
+      l.fail("the scene file is not valid JSON at byte " + eng::decimal(sp.begin + at));
       return nullptr;
     }
     return &doc;
