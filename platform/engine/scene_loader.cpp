@@ -10,7 +10,6 @@
 // Sections: reading objects, placements and fields (Loader); the build in
 // steps (SceneBuild, Engine::beginScene and loadStep). The file's outline is
 // found by scene_outline.cpp.
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -159,8 +158,8 @@ struct Loader {
 struct SceneBuild {
   std::string text;
   Outline parts;
-  bool whole = false;  // the outline failed: the whole text is parsed at once
-  std::deque<JsonDoc> docs;
+  bool whole = false;                          // the outline failed: the whole text is parsed at once
+  std::vector<std::unique_ptr<JsonDoc>> docs;  // each where it was made: the fields point into them
   struct Item {
     bool isTemplate;
     Span span;
@@ -204,7 +203,7 @@ bool Engine::loadStep() {
   SceneBuild& b = *in_->build;
   Loader& l = *b.loader;
   auto parse = [&](Span sp) -> const Json* {
-    JsonDoc& doc = b.docs.emplace_back();
+    JsonDoc& doc = *b.docs.emplace_back(std::make_unique<JsonDoc>());
     std::size_t at = 0;
     if (!parseJson(doc, std::string_view(b.text).substr(sp.begin, sp.end - sp.begin), &at)) {
       l.fail("the scene file is not valid JSON at byte " + eng::decimal(sp.begin + at));
