@@ -18,7 +18,7 @@ void CategoriesPanelScript::fillCategory(int category, eng::ObjectRef button, in
   auto endLabel = [this](int i) -> eng::Text* {
     return std::size_t(i) < gameOverScreens.size() ? gameOverScreens[std::size_t(i)].get() : nullptr;
   };
-  std::string key = "category" + std::to_string(category);
+  std::string key = "category" + eng::decimal(category);
 
   if (texts.size() > 0) {
     eng::Text* title = texts[0];

@@ -1,9 +1,8 @@
 #include "Scripts/CellScript.h"
 
-#include <charconv>
-
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 
 namespace {
@@ -13,8 +12,7 @@ constexpr std::size_t kMaxRows = 10;
 // A button name as a row number: decimal digits only.
 std::optional<int> parseNumber(const std::string& s) {
   int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || s[0] == '-') return std::nullopt;
+  if (s.empty() || s[0] == '-' || !eng::wholeNumber(s, v)) return std::nullopt;
   return v;
 }
 
@@ -62,7 +60,7 @@ bool CellScript::addRow() {
   row->rect().pos = {0, 0};
   row->rect().rotation = {0, 0, 0};
 
-  std::string n = std::to_string(objects.size() + 1);
+  std::string n = eng::decimal(objects.size() + 1);
   auto buttons = row->getAllInChildren<eng::Button>();
   if (buttons.size() > 0) {
     buttons[0]->gameObject().setName(n);
@@ -73,7 +71,7 @@ bool CellScript::addRow() {
     buttons[1]->addListener(*this, "editPlayerName");
   }
   objects.push_back(row->ref());
-  eng::log(std::to_string(objects.size()));
+  eng::log(eng::decimal(objects.size()));
   if (auto* b = buttonCell.get()) b->setAsLastSibling();
   editableCell = row->ref();
   return true;
@@ -131,13 +129,13 @@ void CellScript::removePlayer() {
     auto* row = objects[k].get();
     if (!row) continue;
     for (auto* b : row->getAllInChildren<eng::Button>())
-      if (auto n = parseNumber(b->gameObject().name())) b->gameObject().setName(std::to_string(*n - 1));
+      if (auto n = parseNumber(b->gameObject().name())) b->gameObject().setName(eng::decimal(*n - 1));
   }
 }
 
 void CellScript::StartButton() {
-  eng::log("objects count = " + std::to_string(objects.size()));
-  eng::log(std::to_string(objects.size()));
+  eng::log("objects count = " + eng::decimal(objects.size()));
+  eng::log(eng::decimal(objects.size()));
   std::vector<std::string> names;
   for (auto& row : objects)
     if (auto* t = nameText(row); t && !t->text.empty()) names.push_back(t->text);

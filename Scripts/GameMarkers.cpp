@@ -4,6 +4,7 @@
 
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
@@ -18,7 +19,7 @@ void progressCounter::update() {
   int n = std::min(int(g->rounds.size()), kCountedCards);
   if (n == shown_) return;
   shown_ = n;
-  text->text = std::to_string(n) + " / " + std::to_string(kCountedCards);
+  text->text = eng::decimal(n) + " / " + eng::decimal(kCountedCards);
 }
 
 void stopBadge::start() { words_ = ReturnJSON::getTranslationForKey("rule_over"); }

@@ -128,7 +128,7 @@ void GameScript::noDeck(bool waited) {
   if (titleIcon) titleIcon->alpha = saved_.icon;
   if (waited && saved_.endPanel == 0)
     if (auto* ba = eng::scene().root().getInChildren<ButtonActions>()) ba->BackToCategories();
-  eng::log("cards could not be loaded for category index " + std::to_string(categoryIndex));
+  eng::log("cards could not be loaded for category index " + eng::decimal(categoryIndex));
   eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
 }
 
@@ -167,9 +167,9 @@ void GameScript::showNextPlayerPanel() {
                                                                                           : Orientation::LandscapeLeft);
   int r = eng::random(0, 4);
   if (txt_up_nextPlayerToRead)
-    txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r));
+    txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + eng::decimal(r));
   if (txt_down_nextPlayerToRead)
-    txt_down_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + std::to_string(r + 4));
+    txt_down_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + eng::decimal(r + 4));
   if (nextPlayerToRead) {
     nextPlayerToRead->alpha = 1;
     nextPlayerToRead->blocksInput = true;

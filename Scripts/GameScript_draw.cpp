@@ -99,8 +99,8 @@ void GameScript::chooseOneOption() {
 GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
   auto* bg = gameObject().get<eng::Image>();
   // 1.
-  eng::log("players " + std::to_string(playersCount));
-  eng::log("stop rule count" + std::to_string(stopRuleArray.size()));
+  eng::log("players " + eng::decimal(playersCount));
+  eng::log("stop rule count" + eng::decimal(stopRuleArray.size()));
 
   // 2. A stop card due now.
   std::string front = stopRuleArray.empty() ? "" : stopRuleArray[0];
@@ -192,7 +192,7 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
     if (code != 3) used.push_back(index);
 
     // 8. Repeat guard.
-    std::string key = std::to_string(code) + "," + std::to_string(index);
+    std::string key = eng::decimal(code) + "," + eng::decimal(index);
     if (std::find(rounds.begin(), rounds.end(), key) != rounds.end()) return Outcome::Redraw;
 
     // 9. Texts.
@@ -259,7 +259,7 @@ GameScript::Outcome GameScript::draw(std::set<std::string>& ownGivenUp) {
     rounds.push_back("addedRule");
     addedRules.erase(addedRules.begin() + index);
   } else {
-    rounds.push_back(std::to_string(code) + "," + std::to_string(index));
+    rounds.push_back(eng::decimal(code) + "," + eng::decimal(index));
   }
   lastCard = {code, index, cardText, endText};
   cardsShown++;

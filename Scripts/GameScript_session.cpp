@@ -17,7 +17,7 @@ std::string deckPrint(const GameCategory& deck) {
     h = (h ^ 0xff) * 1099511628211ull;
   };
   for (const auto* list : {&deck.Spin_the_Bottle, &deck.Never_Have_I_Ever, &deck.Rule, &deck.Action}) {
-    add(list->has_value() ? std::to_string((*list)->size()) : "-");
+    add(list->has_value() ? eng::decimal((*list)->size()) : "-");
     if (list->has_value())
       for (auto& s : **list) add(s);
   }

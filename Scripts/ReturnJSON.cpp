@@ -20,7 +20,7 @@ static std::shared_ptr<const GameCategory> alone(GameCategory deck) {
 
 std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
 
-std::string ReturnJSON::deckFile(int category) { return contentFile() + "_" + std::to_string(category + 1); }
+std::string ReturnJSON::deckFile(int category) { return contentFile() + "_" + eng::decimal(category + 1); }
 
 bool ReturnJSON::deckComing(int category) {
   return (category >= 0 && eng::device().textComing(deckFile(category))) || eng::device().textComing(contentFile());

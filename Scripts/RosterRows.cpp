@@ -3,12 +3,13 @@
 #include "Scripts/CellScript.h"
 #include "Scripts/FrenchNames.h"
 #include "Scripts/ReturnJSON.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
 std::string rowLabel(const std::string& pattern, const std::string& name, int number, bool french) {
   // The number first: a name is written as typed, even one like "{n}".
-  std::string out = fillName(pattern, "{n}", std::to_string(number), false);
+  std::string out = fillName(pattern, "{n}", eng::decimal(number), false);
   return fillName(out, "{name}", name, french);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
@@ -30,7 +31,7 @@ void ruleFieldSize::update() {
   int shown = f->maxLength > 0 && n * 4 >= f->maxLength * 3 ? n : -1;
   if (shown == shownCount_) return;
   shownCount_ = shown;
-  if (auto* c = counter.get()) c->text = shown < 0 ? "" : std::to_string(n) + " / " + std::to_string(f->maxLength);
+  if (auto* c = counter.get()) c->text = shown < 0 ? "" : eng::decimal(n) + " / " + eng::decimal(f->maxLength);
 }
 
 void registerRuleFieldSize() {

@@ -1,12 +1,12 @@
 #include "Scripts/RulesPanel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
@@ -15,7 +15,7 @@ namespace {
 std::string withNumber(const std::string& text, int n) {
   std::string out = text;
   auto at = out.find("{n}");
-  if (at != std::string::npos) out.replace(at, 3, std::to_string(n));
+  if (at != std::string::npos) out.replace(at, 3, eng::decimal(n));
   return out;
 }
 
@@ -60,7 +60,7 @@ void RulesInForcePanel::update() {
   if (!GameScript::inGame && open()) Close();
   std::vector<Row> now = rows();
   if (auto* label = toggleLabel.get()) {
-    std::string text = tButton_ + " · " + std::to_string(now.size());
+    std::string text = tButton_ + " · " + eng::decimal(now.size());
     if (text != labelShown_) label->text = labelShown_ = text;
   }
   if (!open()) {
@@ -69,7 +69,7 @@ void RulesInForcePanel::update() {
   }
   makeRoom();
   std::string key;
-  for (auto& r : now) key += r.text + '\n' + r.status + '\n' + std::to_string(r.own) + '\n';
+  for (auto& r : now) key += r.text + '\n' + r.status + '\n' + eng::decimal(r.own) + '\n';
   if (key != shownKey_ || shown_.empty() != now.empty()) {
     shownKey_ = key;
     rebuild(now);
@@ -102,7 +102,7 @@ void RulesInForcePanel::rebuild(const std::vector<Row>& now) {
     }
     if (auto* b = row->findChild("DoneButton")) {
       b->setActive(r.own >= 0);
-      b->setName("Done" + std::to_string(r.own));
+      b->setName("Done" + eng::decimal(r.own));
       if (auto* button = b->get<eng::Button>()) {
         button->addListener(*this, "DoneRule");
         auto at = doneLabel.find("{rule}");
@@ -187,8 +187,7 @@ void RulesInForcePanel::DoneRule() {
   const std::string& name = sel->name();
   if (name.rfind("Done", 0) != 0) return;
   std::string_view n = std::string_view(name).substr(4);
-  auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), i);
-  if (ec != std::errc() || end != n.data() + n.size() || i < 0) return;
+  if (!eng::wholeNumber(n, i) || i < 0) return;
   const auto& own = g->rulesInForce.own();
   if (std::size_t(i) >= own.size()) return;
   bool drawn = own[std::size_t(i)].drawn;

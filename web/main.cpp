@@ -21,8 +21,10 @@
 
 namespace {
 
-std::unique_ptr<eng::WebBackend> g_backend;
-std::unique_ptr<eng::Engine> g_engine;
+// The backend and the engine live as long as the page: never destroyed, so
+// the wasm carries no code to take them down.
+eng::WebBackend* g_backend = nullptr;
+eng::Engine* g_engine = nullptr;
 std::unique_ptr<eng::Startup> g_start;
 bool g_running = false;
 std::string g_sceneName;  // of the scene being started
@@ -41,7 +43,7 @@ void fitCanvas() { g_engine->setCanvasSize(g_backend->canvasSize()); }
 
 // The engine, the game's types and the scene text: the first step.
 bool begin() {
-  g_engine = std::make_unique<eng::Engine>(*g_backend, g_backend->randomSeed());
+  g_engine = new eng::Engine(*g_backend, g_backend->randomSeed());
   registerGameTypes();
 
   std::string name = g_backend->queryParam("scene");
@@ -63,7 +65,7 @@ bool begin() {
 }  // namespace
 
 int main() {
-  g_backend = std::make_unique<eng::WebBackend>();
+  g_backend = new eng::WebBackend();
   g_backend->startSteps();
   return 0;
 }

@@ -67,20 +67,19 @@ void Device::setOrientation(Orientation o) {
 int Device::keyboardOpen(const std::string& text) {
   // Every superseded keyboard keeps its last text for as long as the
   // engine runs: a field may read it long after (a few bytes per keyboard).
-  if (keyboard_) closed_[keyboard_] = b_.keyboardText();
+  if (keyboard_) closed_.push_back(b_.keyboardText());
   b_.keyboardOpen(text);
   return ++keyboard_;
 }
 
 std::string Device::keyboardText(int handle) const {
   if (handle == keyboard_) return b_.keyboardText();
-  auto it = closed_.find(handle);
-  return it == closed_.end() ? "" : it->second;
+  return handle > 0 && std::size_t(handle) <= closed_.size() ? closed_[std::size_t(handle) - 1] : "";
 }
 
 void Device::keyboardSetText(int handle, const std::string& text) {
   if (handle == keyboard_) b_.keyboardSetText(text);
-  else if (closed_.count(handle)) closed_[handle] = text;
+  else if (handle > 0 && std::size_t(handle) <= closed_.size()) closed_[std::size_t(handle) - 1] = text;
 }
 
 }  // namespace eng

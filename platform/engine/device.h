@@ -5,9 +5,9 @@
 // Contents: SystemLanguage and its names, Device.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 
@@ -95,8 +95,9 @@ class Device {
   Backend& b_;
   int keyboard_ = 0;
   // The last text of every superseded keyboard, kept for as long as the
-  // engine runs: a field may read it long after (a few bytes each).
-  std::map<int, std::string> closed_;
+  // engine runs: a field may read it long after (a few bytes each). Handles
+  // count from 1, so the text of keyboard h is at h - 1.
+  std::vector<std::string> closed_;
 };
 
 }  // namespace eng

@@ -3,6 +3,8 @@
 
 #include <rapidjson/memorystream.h>
 
+#include <cmath>
+
 namespace eng {
 
 namespace {
@@ -70,6 +72,68 @@ bool JsonWriter::whole(bool negative, std::uint64_t u) {
   } while (u);
   if (negative) *--p = '-';
   return RawValue(p, std::size_t(buf + sizeof buf - p), rapidjson::kNumberType);
+}
+
+bool JsonWriter::Double(double d) {
+  float f = float(d);
+  if (!std::isfinite(f)) return false;  // as RapidJSON's writer refuses a double that is not finite
+  if (f == 0) return RawValue(std::signbit(f) ? "-0.0" : "0.0", 3 + std::signbit(f), rapidjson::kNumberType);
+  // f = n * 10^-s with n of nine digits. A float needs at most 10^45 or
+  // 10^-38 here; the powers' rounding is far below the ninth digit.
+  double a = std::fabs(double(f)), p = 1;
+  int s = 0;
+  while (a * p < 1e8) p *= 10, s++;
+  while (a * p >= 1e9) p /= 10, s--;
+  std::uint64_t n = std::uint64_t(std::llround(a * p));
+  if (n >= 1000000000) n /= 10, s--;
+  for (; n % 10 == 0; n /= 10) s--;
+  char digits[12];
+  int count = 0;
+  for (std::uint64_t m = n; m; m /= 10) digits[count++] = char('0' + m % 10);  // backwards
+  char buf[64];
+  int len = 0;
+  if (f < 0) buf[len++] = '-';
+  int whole = count - s;  // digits before the point
+  if (whole <= 0) {
+    buf[len++] = '0';
+    buf[len++] = '.';
+    for (; whole < 0; whole++) buf[len++] = '0';
+  }
+  for (int i = count - 1; i >= 0; i--) {
+    buf[len++] = digits[i];
+    if (count - i == whole && i > 0) buf[len++] = '.';
+  }
+  for (; whole > count; whole--) buf[len++] = '0';
+  if (s <= 0) buf[len++] = '.', buf[len++] = '0';
+  return RawValue(buf, std::size_t(len), rapidjson::kNumberType);
+}
+
+bool wholeNumber(std::string_view s, int& out) {
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty()) return false;
+  long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL) return false;
+  out = int(v);
+  return true;
+}
+
+std::string decimal(long long v) {
+  char buf[21];
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  return std::string(p, buf + sizeof buf);
 }
 
 bool is(const Json& j, std::string_view s) { return j.IsString() && view(j) == s; }

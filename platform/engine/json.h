@@ -20,10 +20,14 @@ using JsonDoc = rapidjson::Document;
 // Writing JSON text: w.StartObject(), w.Key("k"), w.Int(1) ... into a
 // rapidjson::StringBuffer. Whole numbers are written by one plain loop
 // rather than RapidJSON's unrolled routines (2.6 KB of the wasm); the text
-// is the same.
+// is the same. Other numbers are written as the float they hold (all the
+// engine and the game keep), in nine significant digits, which read back as
+// the same float: RapidJSON's shortest form of a double needs its Grisu
+// tables (2 KB of the wasm).
 class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
  public:
   using Writer::Writer;
+  bool Double(double d);
   bool Int(int i) { return whole(i < 0, i < 0 ? 0u - unsigned(i) : unsigned(i)); }
   bool Uint(unsigned u) { return whole(false, u); }
   bool Int64(std::int64_t i) {
@@ -38,6 +42,14 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
 // Parses `text` into `doc`. On failure returns false, with `errorAt` set to
 // the byte where the text goes wrong.
 bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt = nullptr);
+
+// Whether `s` is a whole number that fits an int: an optional '-' and
+// digits, nothing else (as std::from_chars reads them, whose code for every
+// integer type the wasm would otherwise carry).
+bool wholeNumber(std::string_view s, int& out);
+// A whole number in decimal, as std::to_string writes it (whose digit
+// tables the wasm then leaves out).
+std::string decimal(long long v);
 
 inline std::string str(const Json& j) { return std::string(j.GetString(), j.GetStringLength()); }
 inline std::string_view view(const Json& j) { return std::string_view(j.GetString(), j.GetStringLength()); }

@@ -1,9 +1,10 @@
 #include "prefs.h"
 
 #include <cassert>
-#include <charconv>
 #include <cstdint>
 #include <vector>
+
+#include "json.h"
 
 namespace eng {
 
@@ -12,7 +13,7 @@ namespace eng {
 
 std::string Prefs::serialise(const std::map<std::string, int>& values) {
   std::string s = "clinko-prefs 1\n";
-  for (auto& [k, v] : values) s += k + "=" + std::to_string(v) + "\n";
+  for (auto& [k, v] : values) s += k + "=" + eng::decimal(v) + "\n";
   return s + "end\n";
 }
 
@@ -37,10 +38,9 @@ bool Prefs::parse(const std::string& text, std::map<std::string, int>& out) {
     if (k == num.size()) return false;
     for (std::size_t j = k; j < num.size(); j++)
       if (num[j] < '0' || num[j] > '9') return false;
-    long long v = 0;
-    std::from_chars(num.data(), num.data() + num.size(), v);  // digits checked above
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    out[l.substr(0, eq)] = int(v);
+    int v = 0;
+    if (!wholeNumber(num, v)) return false;
+    out[l.substr(0, eq)] = v;
   }
   return true;
 }

@@ -9,10 +9,14 @@
 
 #include <rapidjson/fwd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "scene.h"
@@ -27,12 +31,16 @@ struct Resolver {
   std::function<GameObject*(const std::string&)> object;
 };
 
+// A field: where its member is in the component, and the loader and id
+// remapping of its kind of value, which every field of the kind shares.
 // Plain function pointers rather than std::function: a lambda wrapped in
 // std::function brings its long mangled type name into the web build.
 struct FieldInfo {
+  std::ptrdiff_t offset = 0;  // from the component's start
   // Returns "" on success, else what is wrong with the value.
-  std::string (*load)(Component&, const Json&, const Resolver&) = nullptr;
-  void (*remap)(Component&, const IdMap& objects, const IdMap& components) = nullptr;
+  std::string (*load)(void* member, const Json&, const Resolver&) = nullptr;
+  void (*remap)(void* member, const IdMap& objects, const IdMap& components) = nullptr;
+  void* in(Component& c) const { return reinterpret_cast<char*>(&c) + offset; }
 };
 
 using Handler = void (*)(Component&);
@@ -108,6 +116,28 @@ std::string loadValue(Ref<T>& v, const Json& j, const Resolver& r) {
 template <class T>
 std::string loadValue(std::vector<Ref<T>>& v, const Json& j, const Resolver& r);
 
+template <class V>
+std::string loadMember(void* member, const Json& j, const Resolver& r) {
+  return loadValue(*static_cast<V*>(member), j, r);
+}
+template <class V>
+void remapMember(void* member, const IdMap& objects, const IdMap& components) {
+  remapValue(*static_cast<V*>(member), objects, components);
+}
+
+// A data member's place in its component. The Itanium C++ ABI, which every
+// compiler of ours follows, holds a pointer to data member as that offset:
+// the fields then need one loader per kind of value rather than one per
+// field (115 functions in the wasm).
+template <class V, class C>
+std::ptrdiff_t memberOffset(V C::*member) {
+  V Component::*in = static_cast<V Component::*>(member);
+  static_assert(sizeof in == sizeof(std::ptrdiff_t));
+  std::ptrdiff_t offset;
+  std::memcpy(&offset, &in, sizeof offset);
+  return offset;
+}
+
 template <class C>
 class TypeBuilder {
  public:
@@ -134,14 +164,8 @@ class TypeBuilder {
   // field<&C::member>("member"): a member a scene file may set.
   template <auto Member>
   TypeBuilder& field(const char* name) {
-    FieldInfo f;
-    f.load = [](Component& c, const Json& j, const Resolver& r) { return loadValue(static_cast<C&>(c).*Member, j, r); };
-    f.remap = [](Component& c, const IdMap& o, const IdMap& m) { remapValue(static_cast<C&>(c).*Member, o, m); };
-    t_.addField(name, f);
-    return *this;
-  }
-  TypeBuilder& custom(const char* name, FieldInfo f) {
-    t_.addField(name, f);
+    using V = std::remove_reference_t<decltype(std::declval<C&>().*Member)>;
+    t_.addField(name, {memberOffset(Member), loadMember<V>, remapMember<V>});
     return *this;
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "json.h"
 #include "layout.h"
 #include "physics.h"
 #include "render_text.h"
@@ -161,11 +162,11 @@ struct OpWriter {
     out += out.empty() ? "[" : ",";
     out += "{\"op\":\"";
     out += op;
-    out += "\",\"id\":" + std::to_string(id);
+    out += "\",\"id\":" + eng::decimal(id);
   }
   void add(std::uint32_t id, std::uint32_t parent, std::string_view name) {
     begin("add", id);
-    out += ",\"parent\":" + std::to_string(parent) + ",\"name\":";
+    out += ",\"parent\":" + eng::decimal(parent) + ",\"name\":";
     jsonString(out, name);
     out += '}';
   }
@@ -176,7 +177,7 @@ struct OpWriter {
   void order(std::uint32_t id, const std::vector<std::uint32_t>& kids) {
     begin("order", id);
     out += ",\"kids\":[";
-    for (std::size_t i = 0; i < kids.size(); i++) out += (i ? "," : "") + std::to_string(kids[i]);
+    for (std::size_t i = 0; i < kids.size(); i++) out += (i ? "," : "") + eng::decimal(kids[i]);
     out += "]}";
   }
   void set(std::uint32_t id, const std::string& props) {

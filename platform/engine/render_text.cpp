@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "json.h"
 #include "render.h"
 #include "widgets.h"
 
@@ -29,13 +30,13 @@ std::string large(double v) {
     digits /= 10;
     e++;
   }
-  std::string d = std::to_string(digits);
+  std::string d = eng::decimal(digits);
   while (d.size() > 1 && d.back() == '0') d.pop_back();
   out += d[0];
   if (d.size() > 1) out += '.' + d.substr(1);
   out += "e+";
   if (e < 10) out += '0';
-  out += std::to_string(e);
+  out += eng::decimal(e);
   return out;
 }
 
@@ -141,7 +142,7 @@ const std::string& css(const Color& c, Color& of, std::string& text, bool& valid
 namespace eng {
 
 std::string cssColor(const Color& c) {
-  auto ch = [](float v) { return std::to_string(int(std::lround(std::fmin(std::fmax(v, 0.f), 1.f) * 255))); };
+  auto ch = [](float v) { return eng::decimal(int(std::lround(std::fmin(std::fmax(v, 0.f), 1.f) * 255))); };
   return "rgba(" + ch(c.r) + "," + ch(c.g) + "," + ch(c.b) + "," + json_text::num(c.a) + ")";
 }
 

@@ -196,8 +196,7 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
   GameObject* copy = copyTree(original, parent ? parent : &root(), objMap, compMap);
   for (auto [from, to] : compMap) {
     Component* c = component(to);
-    for (auto& [name, field] : c->type_->fields)
-      if (field.remap) field.remap(*c, objMap, compMap);
+    for (auto& [name, field] : c->type_->fields) field.remap(field.in(*c), objMap, compMap);
   }
   if (copy->activeInHierarchy()) awakeSubtree(copy);
   return copy;

@@ -10,7 +10,6 @@
 // Sections: reading objects, placements and fields (Loader); the build in
 // steps (SceneBuild, Engine::beginScene and loadStep). The file's outline is
 // found by scene_outline.cpp.
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -90,7 +89,7 @@ struct Loader {
 
   bool object(const Json& desc, GameObject* parent, const std::string& path, bool isTemplate, int depth = 1) {
     if (!desc.IsObject()) return fail(path + ": an object must be a JSON object");
-    if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (depth > kMaxDepth) return fail(path + ": objects nest deeper than " + eng::decimal(kMaxDepth) + " levels");
     const Json* nameValue = member(desc, "name");
     if (!nameValue || !nameValue->IsString()) return fail(path + ": an object needs a \"name\" string");
     std::string name = str(*nameValue);
@@ -144,7 +143,7 @@ struct Loader {
         if (key == "type") continue;
         auto f = t.fields.find(key);
         if (f == t.fields.end()) return fail(p.where + ": unknown field '" + key + "'");
-        std::string err = f->second.load(*p.component, m->value, r);
+        std::string err = f->second.load(f->second.in(*p.component), m->value, r);
         if (!err.empty()) return fail(p.where + ", field '" + key + "': " + err);
       }
     }
@@ -159,8 +158,8 @@ struct Loader {
 struct SceneBuild {
   std::string text;
   Outline parts;
-  bool whole = false;  // the outline failed: the whole text is parsed at once
-  std::deque<JsonDoc> docs;
+  bool whole = false;                          // the outline failed: the whole text is parsed at once
+  std::vector<std::unique_ptr<JsonDoc>> docs;  // each where it was made: the fields point into them
   struct Item {
     bool isTemplate;
     Span span;
@@ -204,10 +203,10 @@ bool Engine::loadStep() {
   SceneBuild& b = *in_->build;
   Loader& l = *b.loader;
   auto parse = [&](Span sp) -> const Json* {
-    JsonDoc& doc = b.docs.emplace_back();
+    JsonDoc& doc = *b.docs.emplace_back(std::make_unique<JsonDoc>());
     std::size_t at = 0;
     if (!parseJson(doc, std::string_view(b.text).substr(sp.begin, sp.end - sp.begin), &at)) {
-      l.fail("the scene file is not valid JSON at byte " + std::to_string(sp.begin + at));
+      l.fail("the scene file is not valid JSON at byte " + eng::decimal(sp.begin + at));
       return nullptr;
     }
     return &doc;

@@ -4,7 +4,6 @@
 #include "widgets.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine.h"
@@ -49,7 +48,7 @@ std::vector<Text::Span> Text::spans() const {
         if (digits) {
           flush();
           int size = 0;
-          std::from_chars(n.data(), n.data() + n.size(), size);
+          wholeNumber(n, size);
           sizes.push_back(float(size));
           i = end + 1;
           continue;
@@ -276,10 +275,9 @@ std::string loadValue(HAlign& v, const Json& j, const Resolver&) { return loadNa
 std::string loadValue(VAlign& v, const Json& j, const Resolver&) { return loadName(v, j, kVAlign); }
 std::string loadValue(ImageFit& v, const Json& j, const Resolver&) { return loadName(v, j, kFit); }
 
-static std::string loadBindings(Component& c, const Json& j, const Resolver& r) {
-  auto& b = static_cast<Button&>(c);
+std::string loadValue(std::vector<Binding>& onClick, const Json& j, const Resolver& r) {
   if (!j.IsArray()) return "expected a list of {target, component, handler}";
-  b.onClick.clear();
+  onClick.clear();
   for (auto& e : j.GetArray()) {
     if (!e.IsObject()) return "expected a list of {target, component, handler}";
     const Json *t = member(e, "target"), *k = member(e, "component"), *h = member(e, "handler");
@@ -294,9 +292,12 @@ static std::string loadBindings(Component& c, const Json& j, const Resolver& r) 
       if (comp->type().isA(type->name)) found = comp.get();
     if (!found) return "binding target '" + str(*t) + "' has no " + type->name;
     if (!found->type().handlers.count(str(*h))) return type->name + " has no handler '" + str(*h) + "'";
-    b.onClick.push_back({found->id(), str(*h)});
+    onClick.push_back({found->id(), str(*h)});
   }
   return "";
+}
+void remapValue(std::vector<Binding>& onClick, const IdMap&, const IdMap& components) {
+  for (auto& b : onClick) b.component = remapId(b.component, components);
 }
 
 void registerEngineTypes() {
@@ -323,10 +324,7 @@ void registerEngineTypes() {
   TypeBuilder<Selectable>("Selectable")
       .field<&Selectable::interactable>("interactable")
       .field<&Selectable::label>("label");
-  TypeBuilder<Button>("Button").inherit<Selectable>().custom(
-      "onClick", FieldInfo{loadBindings, [](Component& c, const IdMap&, const IdMap& comps) {
-                             for (auto& b : static_cast<Button&>(c).onClick) b.component = remapId(b.component, comps);
-                           }});
+  TypeBuilder<Button>("Button").inherit<Selectable>().field<&Button::onClick>("onClick");
   TypeBuilder<InputField>("InputField")
       .inherit<Selectable>()
       .field<&InputField::text>("text")

@@ -1,9 +1,12 @@
 // Reading JSON: what the parser refuses and where, and objects read as maps;
-// writing whole numbers.
+// writing numbers; whole numbers in text.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/json.h"
@@ -95,4 +98,78 @@ TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
   eng::JsonDoc doc;
   ASSERT_TRUE(eng::parseJson(doc, R"({"a":[-3,4000000000,-5000000000,18446744073709551615,0.5],"b":{"c":-0}})"));
   both([&](auto& w) { doc.Accept(w); });
+}
+
+// Other numbers are written as floats, in nine significant digits: what is
+// read back is the same float, over the whole range, and common values keep
+// RapidJSON's text.
+TEST(EngineJson, FloatsReadBackTheSame) {
+  auto text = [](double d) {
+    rapidjson::StringBuffer b;
+    eng::JsonWriter w(b);
+    EXPECT_TRUE(w.Double(d));
+    return std::string(b.GetString());
+  };
+  auto same = [&](float f) {
+    std::string t = text(double(f));
+    eng::JsonDoc doc;
+    if (!eng::parseJson(doc, t) || !doc.IsNumber()) return false;
+    float back = doc.GetFloat();
+    return std::memcmp(&back, &f, sizeof f) == 0;
+  };
+  for (auto [d, want] : std::initializer_list<std::pair<double, const char*>>{{0.0, "0.0"},
+                                                                              {-0.0, "-0.0"},
+                                                                              {1, "1.0"},
+                                                                              {0.5, "0.5"},
+                                                                              {-12.25, "-12.25"},
+                                                                              {1e20, "100000002000000000000.0"},
+                                                                              {1.0 / 255, "0.00392156886"}})
+    EXPECT_EQ(text(d), want);
+  for (float f : {1 / 255.f, 0.1f, 123456789.f, 1e-7f, FLT_MIN, FLT_MAX, -FLT_MAX, std::nextafter(0.f, 1.f),
+                  std::nextafter(1.f, 0.f), std::nextafter(1e8f, 0.f), 999999999.f})
+    EXPECT_TRUE(same(f)) << f;
+  std::uint32_t bits = 1, bad = 0;
+  for (int i = 0; i < 50000; i++) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f) && !same(f)) bad++;
+  }
+  EXPECT_EQ(bad, 0u);
+  rapidjson::StringBuffer b;
+  eng::JsonWriter w(b);
+  EXPECT_FALSE(w.Double(INFINITY));
+}
+
+// Whole numbers in text read as std::from_chars reads an int, the whole
+// text, and written as std::to_string writes them.
+TEST(EngineJson, WholeNumbersInText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  for (auto c : std::initializer_list<Case>{{"0", true, 0},
+                                            {"007", true, 7},
+                                            {"-0", true, 0},
+                                            {"-12", true, -12},
+                                            {"2147483647", true, INT_MAX},
+                                            {"-2147483648", true, INT_MIN},
+                                            {"2147483648", false, 0},
+                                            {"-2147483649", false, 0},
+                                            {"99999999999999999999", false, 0},
+                                            {"", false, 0},
+                                            {"-", false, 0},
+                                            {"+1", false, 0},
+                                            {"1a", false, 0},
+                                            {" 1", false, 0}}) {
+    int v = 0;
+    EXPECT_EQ(eng::wholeNumber(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(EngineJson, DecimalIsToString) {
+  for (long long v : {0LL, 7LL, -7LL, 10LL, 4294967295LL, LLONG_MAX, LLONG_MIN})
+    EXPECT_EQ(eng::decimal(v), std::to_string(v));
 }
