@@ -170,6 +170,7 @@ class GameObject {
   // The first component of the type with `key`, in getInChildren's order:
   // one function for every type rather than a copy of the walk for each.
   Component* firstInChildren(TypeKey key) const;
+  Component* own(TypeKey key) const;  // the same among its own components
   template <class T>
   void collect(std::vector<T*>& out) const;
 };
@@ -282,9 +283,7 @@ T* Ref<T>::get() const {
 
 template <class T>
 T* GameObject::get() const {
-  for (auto& c : components_)
-    if (auto* t = as<T>(c.get())) return t;
-  return nullptr;
+  return as<T>(own(typeKey<T>()));
 }
 
 template <class T>
