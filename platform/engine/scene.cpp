@@ -35,6 +35,22 @@ void GameObject::setActive(bool active) {
   if (active && activeInHierarchy()) scene().awakeSubtree(this);
 }
 
+Component* GameObject::own(TypeKey key) const {
+  for (auto& c : components_)
+    if (c && c->type_ && typeIs(*c->type_, key)) return c.get();
+  return nullptr;
+}
+
+Component* GameObject::firstInChildren(TypeKey key) const {
+  if (Component* c = own(key)) return c;
+  for (auto id : children_) {
+    GameObject* ch = scene().object(id);
+    if (!ch || !ch->active_ || ch->destroyed_) continue;
+    if (Component* c = ch->firstInChildren(key)) return c;
+  }
+  return nullptr;
+}
+
 GameObject* GameObject::parent() const { return parent_ ? scene().object(parent_) : nullptr; }
 
 GameObject* GameObject::child(std::size_t index) const {

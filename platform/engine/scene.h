@@ -101,6 +101,7 @@ class Component {
  private:
   friend class Scene;
   friend class Engine;
+  friend class GameObject;
   std::uint32_t id_ = 0;
   std::uint32_t object_ = 0;
   const TypeInfo* type_ = nullptr;
@@ -156,8 +157,12 @@ class GameObject {
   bool destroyed_ = false;
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
+  // The first component of the type with `key`, in getInChildren's order:
+  // one function for every type rather than a copy of the walk for each.
+  Component* firstInChildren(TypeKey key) const;
+  Component* own(TypeKey key) const;  // the same among its own components
   template <class T>
-  void collect(std::vector<T*>& out, bool firstOnly) const;
+  void collect(std::vector<T*>& out) const;
 };
 
 // The first ids a scene hands out. A scene that replaces another starts
@@ -268,37 +273,28 @@ T* Ref<T>::get() const {
 
 template <class T>
 T* GameObject::get() const {
-  for (auto& c : components_)
-    if (auto* t = as<T>(c.get())) return t;
-  return nullptr;
+  return as<T>(own(typeKey<T>()));
 }
 
 template <class T>
-void GameObject::collect(std::vector<T*>& out, bool firstOnly) const {
+void GameObject::collect(std::vector<T*>& out) const {
   for (auto& c : components_)
-    if (auto* t = as<T>(c.get())) {
-      out.push_back(t);
-      if (firstOnly) return;
-    }
+    if (auto* t = as<T>(c.get())) out.push_back(t);
   for (auto id : children_) {
     GameObject* ch = scene().object(id);
-    if (!ch || !ch->active_ || ch->destroyed_) continue;
-    ch->collect(out, firstOnly);
-    if (firstOnly && !out.empty()) return;
+    if (ch && ch->active_ && !ch->destroyed_) ch->collect(out);
   }
 }
 
 template <class T>
 T* GameObject::getInChildren() const {
-  std::vector<T*> out;
-  collect(out, true);
-  return out.empty() ? nullptr : out.front();
+  return as<T>(firstInChildren(typeKey<T>()));
 }
 
 template <class T>
 std::vector<T*> GameObject::getAllInChildren() const {
   std::vector<T*> out;
-  collect(out, false);
+  collect(out);
   return out;
 }
 
