@@ -22,13 +22,15 @@ import {fileURLToPath} from 'node:url';
 // language's texts in place of both (1.4 KB in French, 1.7 in English), the
 // module's loader minified (1 KB), the page's comments gone and its inline
 // scripts minified (1 KB), and the three pictures not shown before the first
-// card no longer counted. French, the larger, sets it.
-const BUDGET = 106 * 1024;
+// card no longer counted; then 5 KB of the wasm's code (103.9 to 98.7 KB).
+// French, the larger, sets it.
+const BUDGET = 102 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has. Four
 // deck files come to 2 KB gzip more than the one content file did; the other
-// language's texts, kept so that it starts offline too, add 2 KB.
-const VISIT_BUDGET = 150 * 1024;
+// language's texts, kept so that it starts offline too, add 2 KB. French:
+// 142.5 KB.
+const VISIT_BUDGET = 146 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
