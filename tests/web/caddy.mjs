@@ -2,20 +2,17 @@
 // configuration as written, with only the port and the folder put in. Its
 // state goes to a folder of its own, and the Caddyfile itself keeps it off
 // the network (no admin endpoint, no certificates).
-import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {DIST, ROOT, answers, freePort} from './helpers.mjs';
+import {DIST, ROOT, freePort} from './helpers.mjs';
+import {programPath, startHost} from './host_process.mjs';
 
 export const CADDYFILE = path.join(ROOT, 'deploy/Caddyfile');
 
 export function caddyPath() {
-  for (const p of ['/usr/bin/caddy', '/usr/local/bin/caddy']) if (fs.existsSync(p)) return p;
-  const found = spawnSync('sh', ['-c', 'command -v caddy'], {encoding: 'utf8'}).stdout.trim();
-  if (!found) throw new Error('caddy is not installed: run make deps (Debian package caddy)');
-  return found;
+  return programPath('caddy', ['/usr/bin/caddy', '/usr/local/bin/caddy'], 'caddy');
 }
 
 export async function startCaddy(dir = DIST) {
@@ -34,29 +31,13 @@ export async function startCaddy(dir = DIST) {
   const file = path.join(home, 'Caddyfile');
   fs.writeFileSync(file, conf);
   const env = {...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'), XDG_DATA_HOME: path.join(home, 'data')};
-  const child = spawn(caddyPath(), ['run', '--adapter', 'caddyfile', '--config', file],
-    {env, cwd: home, stdio: ['ignore', 'ignore', 'pipe']});
-  let stderr = '';
-  let exited = false;
-  child.stderr.on('data', (d) => (stderr += d));
-  child.on('exit', () => (exited = true));
-  const url = `http://127.0.0.1:${port}/`;
-  if (!(await answers(url + 'index.html', 5000))) {
-    child.kill();
-    throw new Error(`caddy did not start: ${stderr}`);
-  }
-  return {
-    url,
+  return startHost({
     kind: 'caddy',
-    log: () => stderr,
-    close: () => new Promise((r) => {
-      const done = () => {
-        fs.rmSync(home, {recursive: true, force: true});
-        r();
-      };
-      if (exited) return done();
-      child.once('exit', done);
-      child.kill('SIGTERM');
-    }),
-  };
+    program: caddyPath(),
+    args: ['run', '--adapter', 'caddyfile', '--config', file],
+    env,
+    cwd: home,
+    url: `http://127.0.0.1:${port}/`,
+    folder: home,
+  });
 }
