@@ -19,6 +19,16 @@ bool utf8(const char* s, rapidjson::SizeType n) {
   return true;
 }
 
+// Writes the decimal digits of `u` so that they end at `end`; returns where
+// they start.
+char* digits(char* end, std::uint64_t u) {
+  do {
+    *--end = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  return end;
+}
+
 // The document's own handler, with strings and keys checked.
 struct Checked {
   JsonDoc& doc;
@@ -65,11 +75,7 @@ bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
 
 bool JsonWriter::whole(bool negative, std::uint64_t u) {
   char buf[21];
-  char* p = buf + sizeof buf;
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u);
+  char* p = digits(buf + sizeof buf, u);
   if (negative) *--p = '-';
   return RawValue(p, std::size_t(buf + sizeof buf - p), rapidjson::kNumberType);
 }
@@ -87,9 +93,9 @@ bool JsonWriter::Double(double d) {
   std::uint64_t n = std::uint64_t(std::llround(a * p));
   if (n >= 1000000000) n /= 10, s--;
   for (; n % 10 == 0; n /= 10) s--;
-  char digits[12];
-  int count = 0;
-  for (std::uint64_t m = n; m; m /= 10) digits[count++] = char('0' + m % 10);  // backwards
+  char ds[20];
+  const char* first = digits(ds + sizeof ds, n);
+  int count = int(ds + sizeof ds - first);
   char buf[64];
   int len = 0;
   if (f < 0) buf[len++] = '-';
@@ -99,9 +105,9 @@ bool JsonWriter::Double(double d) {
     buf[len++] = '.';
     for (; whole < 0; whole++) buf[len++] = '0';
   }
-  for (int i = count - 1; i >= 0; i--) {
-    buf[len++] = digits[i];
-    if (count - i == whole && i > 0) buf[len++] = '.';
+  for (int i = 0; i < count; i++) {
+    buf[len++] = first[i];
+    if (i + 1 == whole && i + 1 < count) buf[len++] = '.';
   }
   for (; whole > count; whole--) buf[len++] = '0';
   if (s <= 0) buf[len++] = '.', buf[len++] = '0';
@@ -126,12 +132,8 @@ bool wholeNumber(std::string_view s, int& out) {
 
 std::string decimal(long long v) {
   char buf[21];
-  char* p = buf + sizeof buf;
-  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u);
+  char* p =
+      digits(buf + sizeof buf, v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
   if (v < 0) *--p = '-';
   return std::string(p, buf + sizeof buf);
 }

@@ -33,13 +33,8 @@ bool Prefs::parse(const std::string& text, std::map<std::string, int>& out) {
     std::size_t eq = l.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     std::string num = l.substr(eq + 1);
-    if (num.empty() || num.size() > 11) return false;
-    std::size_t k = (num[0] == '-') ? 1 : 0;
-    if (k == num.size()) return false;
-    for (std::size_t j = k; j < num.size(); j++)
-      if (num[j] < '0' || num[j] > '9') return false;
     int v = 0;
-    if (!wholeNumber(num, v)) return false;
+    if (num.size() > 11 || !wholeNumber(num, v)) return false;
     out[l.substr(0, eq)] = v;
   }
   return true;
