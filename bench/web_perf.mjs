@@ -1140,7 +1140,7 @@ async function main() {
         if (warm) await Promise.all([warm.app.close(), warm.limit.close()]);
         const app = rows.app, lim = rows.limit;
         result.loads[`${cond.name} ${kind}`] = {
-          cpu: cond.cpu, throttled: !!cond.network, kind,
+          cpu: cond.cpu, throttled: !!cond.network, network: cond.network || null, kind,
           ready: stats(app.map((r) => r.ready)), card: stats(app.map((r) => r.card)), tapToCard: stats(app.map((r) => r.tapToCard)),
           longest: stats(app.map((r) => r.longest)), runsOver50: app.filter((r) => r.longest > 50).length,
           retappedDeck: app.filter((r) => r.deckTaps > 1).length,
@@ -1239,6 +1239,20 @@ function report(r) {
         out.push(`${name}: the service worker's own ${w.n} requests took ${w.n ? `${f1(w.duration.min)}–${f1(w.duration.max)} ms ` +
           `(median ${f1(w.duration.median)})` : 'nothing to see'}${w.error ? ` (${w.error})` : ''}: on the throttled link, as the page's are.`);
       }
+    }
+    // What the link alone allows on a cold load: the page takes one round
+    // trip, and whatever the page then asks for takes a second, the bytes
+    // sharing the link's bandwidth. No page that fetches its code and content
+    // after its HTML can show a card sooner.
+    for (const [name, l] of loads) {
+      if (!l.network || l.kind !== 'cold') continue;
+      const n = l.network;
+      const app = 2 * n.latency + (l.bytes.median / n.down) * 1000;
+      const lim = n.latency + (l.limitBytes.median / n.down) * 1000;
+      out.push(`${name}: the link alone puts the app's first card no sooner than ${f1(app)} ms (two round trips of ` +
+        `${f1(n.latency)} ms and ${kib(l.bytes.median)} at ${(n.down / 1000).toFixed(0)} kB/s), the limit's no sooner than ` +
+        `${f1(lim)} ms (one round trip and ${kib(l.limitBytes.median)}); ${GOALS.cardThrottled}× the limit's measured card is ` +
+        `${f1(GOALS.cardThrottled * l.limitCard.median)} ms.`);
     }
     for (const [name, l] of loads) {
       const list = (w) => Object.entries(w || {}).map(([k, v]) => `${k} ${v.n} (${f1(v.median)}, max ${f1(v.max)})`).join(', ');
