@@ -20,7 +20,7 @@
 #  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
 #    sw.js and a new cache, and what its install keeps (the page, the
-#    hashed files, the pictures, and the deck files of each language);
+#    hashed files, the pictures), with each language's texts and decks;
 #  - a .gz and a .br twin of every text and wasm file, which the server sends
 #    to browsers that accept them.
 # Files are only rewritten, and twins only remade, when their content
@@ -308,9 +308,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
 
   # The service worker keeps all of it: what the first screens need at its
-  # install, with the player's decks, and the rest when first used.
+  # install, with the player's language's texts, the decks once played or
+  # on a later visit, and the rest when first used.
   # Its version is a hash of every file's name and content.
   set(precache index.html manifest.webmanifest ${hashed})
+  list(REMOVE_ITEM precache "${CLINKO_START_EN}" "${CLINKO_START_FR}")
   foreach(f IN LISTS pictures)
     get_filename_component(n "${f}" NAME)
     list(APPEND precache "data/pictures/${n}")
@@ -337,6 +339,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(SUBSTRING "${version}" 0 16 CLINKO_VERSION)
   list(JOIN made " " CLINKO_FILES)
   file(READ "${web}/sw.js" worker)
+  # Its comments are for the reader of web/sw.js, not for a first visit,
+  # which downloads the worker.
+  string(REGEX REPLACE "(^|\n)[ ]*//[^\n]*" "" worker "${worker}")
+  string(REGEX REPLACE "[ ]+// [^\n]*" "" worker "${worker}")
   string(CONFIGURE "${worker}" worker @ONLY)
   clinko_write("sw.js" "${worker}")
 

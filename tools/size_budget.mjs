@@ -3,7 +3,8 @@
 // `clinko serve` sends it from the built site: each file's raw size, and the
 // size of its .gz and .br twins (a file without a twin goes as it is); then
 // what the service worker's install adds to the first visit (sw.js and what
-// it keeps that the first card did not need: the language's other decks).
+// it keeps that the first card did not need: the pictures not shown yet,
+// the manifest).
 // Fails when a gzip total is over its budget.
 //
 //   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
@@ -27,10 +28,12 @@ import {fileURLToPath} from 'node:url';
 const BUDGET = 102 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has. Four
-// deck files come to 2 KB gzip more than the one content file did; the other
-// language's texts, kept so that it starts offline too, add 2 KB. French:
-// 142.5 KB.
-const VISIT_BUDGET = 146 * 1024;
+// deck files came to 2 KB gzip more than the one content file did; the other
+// language's texts, kept so that it started offline too, added 2 KB (French:
+// 142.5 KB). Then the install kept only what the first screens need and the
+// deck played, leaving the other decks and the other language's texts to a
+// later visit (about 40 KB gzip; 142.5 to 101.2 KB in French).
+const VISIT_BUDGET = 106 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
@@ -121,17 +124,17 @@ for (const r of shown) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(total.f, total.raw, total.gz, total.br));
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 // What the worker's install asks for beyond that (sw.js?lang=, PRECACHE
-// and the language's decks as sw.js lists them; the page fetches the same
-// decks just before it registers the worker).
+// and the language's texts as sw.js lists them; then the deck the page has,
+// which the first card counts already).
 const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
 const precache = (/const PRECACHE = '([^']*)'/.exec(sw) || [])[1];
-const content = (new RegExp(`${lang}: '([^']+)'`).exec(sw) || [])[1];
-if (precache === undefined || !content) {
-  console.error('size_budget: sw.js names no PRECACHE or decks');
+const own = (new RegExp(`const TEXTS = \\{[^}]*\\b${lang}: '([^']+)'`).exec(sw) || [])[1];
+if (precache === undefined || !own) {
+  console.error('size_budget: sw.js names no PRECACHE or texts');
   process.exit(1);
 }
 const counted = new Set(files);
-const extra = ['sw.js', ...precache.split(' '), ...content.split(' ')].filter((f) => f && !counted.has(f));
+const extra = ['sw.js', ...precache.split(' '), own].filter((f) => f && !counted.has(f));
 const extraRows = extra.map((f) => {
   const raw = size(path.join(dir, f)) ?? 0;
   const gz = size(path.join(dir, f + '.gz'));

@@ -1,18 +1,24 @@
 // Clinko's service worker: keeps the game in a cache of its own build, so
 // that after one visit the game starts and plays offline in the player's
-// language.
+// language, and after two every deck and both languages do.
 //
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
-// screens need (the page, its hashed files, the pictures; the start files
-// of both languages are among the hashed ones, so that either language
-// starts offline), and CONTENT, the deck files of each language. The
-// install keeps PRECACHE and the decks of the language the page registered
-// the worker with (sw.js?lang=fr), so that every deck plays offline; any
-// other file of the build (the other language's cards, the icons, the
-// privacy pages) is kept the first time it is fetched. Any change to the
-// site makes a different sw.js, which the browser finds when it checks for
-// a new one (on each visit); the new worker fills a new cache.
+// screens need (the page, its hashed files but the languages' texts, the
+// pictures), TEXTS, each language's start texts, and CONTENT, the deck files
+// of each language. A first install keeps PRECACHE and the texts of the
+// language the page registered the worker with (sw.js?lang=fr): the page
+// registers it after its first card, and a first visit downloads little more
+// than the page did. The page then names the decks it has (a message
+// {keep: [...]}), and the worker keeps them too; a deck fetched while the
+// worker is in control is kept as it passes. On later visits, once the page
+// is idle, it asks for the rest (the language's other decks, then the other
+// language's texts). Any other file of the build (the icons, the privacy
+// pages) is kept the first time it is fetched. Any change to the site makes a
+// different sw.js, which the browser finds when it checks for a new one (on
+// each visit); the new worker fills a new cache, with every deck of the
+// language and both languages' texts at once, so that what played offline
+// before still does.
 //
 // A new worker takes over at once (skipWaiting, then clients.claim) rather
 // than waiting for every page of the old version to close: on a phone the
@@ -26,6 +32,7 @@
 const VERSION = '@CLINKO_VERSION@';
 const FILES = '@CLINKO_FILES@'.split(' ');
 const PRECACHE = '@CLINKO_PRECACHE@'.split(' ');
+const TEXTS = {en: '@CLINKO_START_EN@', fr: '@CLINKO_START_FR@'};
 const CONTENT = {en: '@CLINKO_CONTENT_EN@'.split(' '), fr: '@CLINKO_CONTENT_FR@'.split(' ')};
 const LANGUAGE = new URL(self.location.href).searchParams.get('lang') === 'fr' ? 'fr' : 'en';
 const PREFIX = 'clinko-';
@@ -47,10 +54,13 @@ function hashedNames(html) {
 // complete version, and the browser tries again at a later visit.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
+    // A cache of this origin's game means a player who had it offline:
+    // an update or another language keeps the whole language at once.
+    const first = !(await caches.keys()).some((n) => n.startsWith(PREFIX));
     const cache = await caches.open(CACHE);
     try {
-      const keep = [...PRECACHE, ...CONTENT[LANGUAGE]];
-      await cache.addAll(keep.map((f) => new Request(f, {cache: HASHED.test(f) ? 'default' : 'no-cache'})));
+      const keep = first ? [...PRECACHE, TEXTS[LANGUAGE]] : [...PRECACHE, TEXTS.en, TEXTS.fr, ...CONTENT[LANGUAGE]];
+      await cache.addAll(keep.map(requestFor));
       const page = await (await cache.match('index.html')).text();
       const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');
       const named = [...new Set(hashedNames(page))].sort().join(' ');
@@ -85,15 +95,40 @@ function fileOf(request) {
   return !url.search && FILES.includes(name) ? name : null;
 }
 
+// The files on their way into the cache, so that a file that a page's fetch
+// and a message both want comes once.
+const coming = new Map();
+
+function requestFor(file) {
+  return new Request(file, {cache: HASHED.test(file) ? 'default' : 'no-cache'});
+}
+
+// Puts `response` (a promise of one) in the cache as `file`, when it is a
+// whole answer; a failure leaves the cache as it was.
+function store(cache, file, response) {
+  const put = response.then((r) => r.status === 200 && cache.put(file, r)).catch(() => {}).finally(() => coming.delete(file));
+  coming.set(file, put);
+  return put;
+}
+
+// The cache's copy of `file`, once a download of it under way is over.
+async function cached(cache, file) {
+  if (coming.has(file)) await coming.get(file);
+  const hit = await cache.match(file);
+  if (hit || !coming.has(file)) return hit;
+  await coming.get(file);  // one that began while the cache was looked in
+  return cache.match(file);
+}
+
 async function answer(event) {
   const request = event.request;
   const cache = await caches.open(CACHE);
   const file = fileOf(request);
-  const hit = await cache.match(file || request);
+  const hit = await (file ? cached(cache, file) : cache.match(request));
   if (hit) return hit;
-  const response = await fetch(request);
-  // A file of this build that the install did not keep is kept now.
-  if (file && response.status === 200) event.waitUntil(cache.put(file, response.clone()).catch(() => {}));
+  const response = fetch(request);
+  // A file of this build that the cache lacks is kept now.
+  if (file) event.waitUntil(store(cache, file, response.then((r) => r.clone())));
   return response;
 }
 
@@ -102,4 +137,20 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(answer(event));
+});
+
+// The page's {keep: [file, ...]}: the files of this build among them that
+// the cache lacks are fetched, one at a time, so as to share the link as
+// little as can be. Each is tried once: one the network does not give (the
+// player offline, a file gone) is asked for again on a later visit.
+async function keep(files) {
+  const cache = await caches.open(CACHE);
+  for (const file of files.filter((f) => typeof f === 'string' && FILES.includes(f))) {
+    if (!(await cached(cache, file))) await store(cache, file, fetch(requestFor(file)));
+  }
+}
+
+self.addEventListener('message', (event) => {
+  const files = event.data && event.data.keep;
+  if (Array.isArray(files)) event.waitUntil(keep(files));
 });

@@ -33,8 +33,10 @@ const CONTENT_TYPES = {
 
 // The page's decks of a language ('Json_ENG') answered with `decks`, one
 // file each, as the build writes them; a deck beyond the list is not found.
+// The context's route, so that a deck the service worker fetches for the
+// page, once it is in control, comes from the same list.
 export function routeDecks(page, file, decks) {
-  return page.route(new RegExp(`/data/${file}_([0-9]+)\\.json$`), (r) => {
+  return page.context().route(new RegExp(`/data/${file}_([0-9]+)\\.json$`), (r) => {
     const deck = decks[Number(/_([0-9]+)\.json$/.exec(r.request().url())[1]) - 1];
     return deck ? r.fulfill({contentType: 'application/json', body: JSON.stringify(deck)}) : r.fulfill({status: 404});
   });

@@ -14,14 +14,17 @@ import {startNginx} from './nginx.mjs';
 const suite = webSuite();
 
 // What the build wrote into sw.js: its version, every file of the build,
-// what its install keeps, and the content file it keeps for each language.
+// what its first install keeps, and each language's texts and decks.
 function workerBuild(dir) {
   const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const texts = /const TEXTS = \{en: '([^']+)', fr: '([^']+)'\}/.exec(sw);
+  const content = /const CONTENT = \{en: '([^']+)'\.split\(' '\), fr: '([^']+)'/.exec(sw);
   return {
     version: /const VERSION = '([0-9a-f]+)';/.exec(sw)[1],
     files: /const FILES = '([^']+)'\.split/.exec(sw)[1].split(' '),
     precache: /const PRECACHE = '([^']+)'\.split/.exec(sw)[1].split(' '),
-    content: {en: /en: '([^']+)'/.exec(sw)[1].split(' '), fr: /fr: '([^']+)'/.exec(sw)[1].split(' ')},
+    texts: {en: texts[1], fr: texts[2]},
+    content: {en: content[1].split(' '), fr: content[2].split(' ')},
   };
 }
 
@@ -30,16 +33,16 @@ function cachedFiles(page, name) {
   return page.evaluate(async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)), name);
 }
 
-// Past the launch's dialog and notice, into the first deck, until its first
-// card shows.
-async function firstCard(page) {
+// Past the launch's dialog and notice, into a deck (the first unless told),
+// until its first card shows.
+async function firstCard(page, deck = 1) {
   const dialog = page.locator('[role="dialog"] button');
   if (await dialog.count()) await dialog.click();
   if (await object(page, 'RefuseButton').count() && await shownOpacity(page, 'RefuseButton') > 0.5) await tap(page, 'RefuseButton');
   await object(page, 'StartButton').waitFor();
   await tap(page, 'StartButton');
-  await object(page, 'Category1Button').waitFor();
-  await tap(page, 'Category1Button');
+  await object(page, `Category${deck}Button`).waitFor();
+  await tap(page, `Category${deck}Button`);
   await page.waitForFunction(() => !!document.querySelector('#stage [data-object="CardTitle"]')?.textContent);
 }
 
@@ -155,19 +158,48 @@ test('the page loads hashed files of the build, and each twin holds its file com
 // The same checks with `clinko serve` and with nginx on deploy/nginx.conf.
 const SERVERS = [['clinko serve', startServer], ['nginx', startNginx]];
 
-for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first card the game starts and plays with the network off`, async () => {
+// Until the cache `name` holds every file of `want` (at most 20 s); what it
+// holds then.
+async function cachedOnce(page, name, want) {
+  let cached = [];
+  for (let i = 0; i < 100; i++) {
+    cached = await cachedFiles(page, name);
+    if (want.every((f) => cached.includes(f))) break;
+    await page.waitForTimeout(200);
+  }
+  return cached;
+}
+
+// The network cut off for the worker and the page alike; `false` puts it
+// back. (A worker's own fetches go to the context's routes.)
+async function offline(context, off) {
+  await context.setOffline(off);
+  if (off) await context.route('**/*', (r) => r.abort('internetdisconnected'));
+  else await context.unroute('**/*');
+}
+
+// A first visit downloads what the first screens need and the deck played;
+// the rest waits for a second visit, when the page is idle.
+for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck played plays offline, after a second every deck and both languages do`, async () => {
   // A server of this test's own, which goes away with the network.
   const server = await start();
   const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
   try {
     const page = await context.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    const watch = (p) => p.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    watch(page);
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
     });
     const pictures = [];
     page.on('request', (r) => pictures.push(/\/data\/pictures\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1]));
+    // What goes over the network, the worker's fetches included.
+    let fetched = [];
+    context.on('request', (r) => {
+      if (!r.serviceWorker() || !/\.json$/.test(r.url())) return;
+      fetched.push(new URL(r.url()).pathname.slice(1));
+    });
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await firstCard(page);
@@ -177,43 +209,71 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     const later = JSON.parse(/const LATER = (\[[^\]]*\]);/.exec(budget)[1].replace(/'/g, '"'));
     assert.ok(later.length && pictures.includes('logo.svg'), later.join());
     assert.deepEqual(pictures.filter((p) => later.includes(p)), []);
-    const {version, files, precache, content} = workerBuild(DIST);
-    assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
-    // The install kept what the first screens and a game in English need;
-    // the French cards and the tests' own scene are not part of it.
+    const {version, files, precache, texts, content} = workerBuild(DIST);
+    const cache = 'clinko-' + version;
+    assert.deepEqual(await whenControlled(page), [cache]);
+    // The install kept what the first screens need, the English texts and
+    // then the deck played; nothing else of a game.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
     for (const name of ['bridge', 'clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
+    assert.ok(!precache.includes(texts.en) && !precache.includes(texts.fr) && files.includes(texts.fr));
     const decks = (file) => [1, 2, 3, 4].map((n) => `data/${file}_${n}.json`);
     assert.deepEqual(content, {en: decks('Json_ENG'), fr: decks('Json_FR')});
     assert.ok(content.fr.every((f) => files.includes(f)) && !files.includes('data/demo_scene.json'));
-    const cached = await cachedFiles(page, 'clinko-' + version);
-    for (const f of [...precache, ...content.en]) assert.ok(cached.includes(f), f);
-    assert.ok(!content.fr.some((f) => cached.includes(f)), 'the other language is kept only once used');
+    let cached = await cachedOnce(page, cache, [...precache, texts.en, content.en[0]]);
+    for (const f of [...precache, texts.en, content.en[0]]) assert.ok(cached.includes(f), f);
+    const unplayed = [...content.en.slice(1), texts.fr, ...content.fr];
+    assert.deepEqual(unplayed.filter((f) => cached.includes(f)), [], 'the rest waits for a later visit');
 
-    await context.setOffline(true);
-    await server.close();
-    // Offline for real: what the cache lacks fails (and the browser says so).
-    const said = errors.length;
-    assert.equal(await page.evaluate(() => fetch('data/no_such_file.json').then(() => 'answered', () => 'failed')), 'failed');
-    errors.splice(said);
-    // A new tab, so that the game starts afresh rather than resuming.
+    // Offline, a new tab (so that the game starts afresh rather than
+    // resuming) plays the deck played; another is not there.
+    await offline(context, true);
     const tab = await context.newPage();
-    tab.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    watch(tab);
     await tab.goto(server.url);
     await waitForStart(tab);
-    assert.equal(await tab.evaluate(() => document.querySelector('.fatal')), null);
-    // Every precached file answers offline.
-    const kept = [...precache, ...content.en];
-    const failed = await tab.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), kept);
-    assert.deepEqual(failed.filter(Boolean), []);
-    // And the game plays in English to a card.
     await firstCard(tab);
+    const said = errors.length;
+    assert.equal(await tab.evaluate((f) => fetch(f).then((r) => r.status, () => 'failed'), content.en[1]), 'failed');
+    errors.splice(said);
+    await tab.close();
+
+    // The second visit, online: once the page is idle the worker keeps the
+    // other decks and the French texts, each downloaded once.
+    await offline(context, false);
+    fetched = [];
+    const second = await context.newPage();
+    watch(second);
+    await second.goto(server.url);
+    await waitForStart(second);
+    cached = await cachedOnce(second, cache, [...content.en, texts.fr]);
+    for (const f of [...content.en, texts.fr]) assert.ok(cached.includes(f), f);
+    assert.deepEqual(fetched.sort(), [...content.en.slice(1), texts.fr].sort());
+    assert.ok(!content.fr.some((f) => cached.includes(f)), 'the French cards are kept only once used');
+
+    // Offline for real: what the cache lacks fails (and the browser says so).
+    await context.setOffline(true);
+    await server.close();
+    const before = errors.length;
+    assert.equal(await second.evaluate(() => fetch('data/no_such_file.json').then(() => 'answered', () => 'failed')), 'failed');
+    errors.splice(before);
+    const last = await context.newPage();
+    watch(last);
+    await last.goto(server.url);
+    await waitForStart(last);
+    assert.equal(await last.evaluate(() => document.querySelector('.fatal')), null);
+    // Every kept file answers offline, and a deck the first visit did not
+    // play deals a card.
+    const kept = [...precache, texts.en, texts.fr, ...content.en];
+    const failed = await last.evaluate((list) => Promise.all(list.map((f) => fetch(f).then((r) => (r.ok ? null : f), () => f))), kept);
+    assert.deepEqual(failed.filter(Boolean), []);
+    await firstCard(last, 2);
     assert.deepEqual(errors, []);
     // In French it starts too; only its cards, never fetched, are not there.
-    await tab.goto(server.url + '?lang=fr');
-    await waitForStart(tab);
-    assert.equal(await tab.evaluate(() => document.querySelector('.fatal')), null);
-    assert.ok(await object(tab, 'StartButton').count());
+    await last.goto(server.url + '?lang=fr');
+    await waitForStart(last);
+    assert.equal(await last.evaluate(() => document.querySelector('.fatal')), null);
+    assert.ok(await object(last, 'StartButton').count());
   } finally {
     await context.close();
     await server.close();
@@ -264,6 +324,10 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new build replaces the cac
       return (await caches.keys()).sort();
     }, 'clinko-' + next);
     assert.deepEqual(keys, ['clinko-' + next, 'not-clinko']);
+    // A player who had the game keeps the whole of it: every deck of the
+    // language and both languages' texts come with the new version.
+    const kept = await cachedFiles(page, 'clinko-' + next);
+    for (const f of [...build.content.en, build.texts.en, build.texts.fr]) assert.ok(kept.includes(f), f);
 
     // The new version's cache holds the whole game: a reload starts it offline.
     await context.setOffline(true);

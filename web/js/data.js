@@ -4,8 +4,8 @@
 // come one file per deck, as the build writes them (Json_ENG_1 for the first
 // English deck), each read only at a game's start: the first deck's download
 // starts from the page's head (index.html), the others once a game has shown
-// or the page is idle (otherDecks), and a deck a game asks for that is not on
-// its way yet at once. The engine reads them all through loadText, and asks
+// or the page is idle (otherDecks; not on a first visit, start.js), and a
+// deck a game asks for that is not on its way yet at once. The engine reads them all through loadText, and asks
 // textComing whether one it lacks is still on its way: a game started before
 // its cards are in waits for the download already made, never for a second
 // one (and never for a synchronous request).
@@ -87,6 +87,20 @@ export function otherDecks() {
   return Promise.all([...decks].map(([name, deck]) => deck.settled || fetchDeck(name)));
 }
 
+// The files of the player's language's decks, as the service worker names
+// them: every one, or those this visit has downloaded, once the downloads
+// under way are over.
+export async function deckFiles(all) {
+  if (!all) await Promise.all([...decks.values()].map((deck) => deck.settled));
+  return [...decks.keys()].filter((name) => all || texts.has(name)).map((name) => 'data/' + files.get(name));
+}
+
+// A language's start file, as index.html names it.
+export function startTexts(fr) {
+  const meta = document.querySelector('meta[name="clinko-texts"]');
+  return meta && meta.getAttribute(fr ? 'data-fr' : 'data-en');
+}
+
 // A language's start file: texts by name, JSON ones as JSON.
 async function fetchTexts(url) {
   const all = await (await fetchOk(url)).json();
@@ -99,8 +113,7 @@ async function fetchTexts(url) {
 // beside them.
 export function preload() {
   const link = document.getElementById('clinko-start');
-  const meta = document.querySelector('meta[name="clinko-texts"]');
-  const own = meta && meta.getAttribute(french ? 'data-fr' : 'data-en');
+  const own = startTexts(french);
   const start = (async () => {
     const scene = fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
     await Promise.all([scene.then((text) => texts.set('scene', text)), own && fetchTexts(own)]);

@@ -4,7 +4,7 @@
 // registered once the first visit's own downloads are over.
 
 import {app, fail, french, guard, later, loading, nextTask} from './core.js';
-import {fetchOk, otherDecks, preload, prepareContent} from './data.js';
+import {deckFiles, fetchOk, otherDecks, preload, prepareContent, startTexts} from './data.js';
 import {startFrames} from './frames.js';
 import {deliverEarlyInput} from './input.js';
 import {resendSize} from './stage.js';
@@ -15,13 +15,19 @@ export function wasmUrl() {
   return (link && link.getAttribute('href')) || 'clinko.wasm';
 }
 
-// The service worker (sw.js) keeps the game for offline play, in the
-// player's language. Its install downloads what the page has not, so it
-// waits for the page's own: until a second after a game has shown (its
-// first card painted and fitted by then, even on a slow phone) or the page
-// has been loaded 5 s and is idle, and then every deck is in.
+// The service worker (sw.js) keeps the game for offline play. It registers
+// once the page's own downloads are over: a second after a game has shown
+// (its first card painted and fitted by then, even on a slow phone) or once
+// the page has been loaded 5 s and is idle. On a first visit its install
+// downloads only what the page has not needed yet (a few pictures, the
+// manifest), and it keeps the decks the page has; another deck comes when a
+// game asks for it, and is kept as it passes. A page that starts under a
+// worker (a later visit) fetches the other decks at that moment, through
+// it, and has it keep what else plays offline: every deck, the other
+// language's texts.
 // Where there is none (file://, a plain-http address other than this
-// machine's) or it is refused, the game just plays online.
+// machine's) or it is refused, the game just plays online, with every deck
+// fetched at that moment.
 let whenGameShown;
 const gameHasShown = new Promise((r) => (whenGameShown = r));
 export function gameShown() {
@@ -39,19 +45,22 @@ function loadedAndIdle() {
   });
 }
 
-// The other decks come at that moment, with a worker or without; then the
-// worker registers.
 function laterDownloads() {
   const worker = (location.protocol === 'http:' || location.protocol === 'https:') && navigator.serviceWorker;
+  const controlled = !!(worker && worker.controller);
   const afterGame = gameHasShown.then(() => new Promise((r) => setTimeout(r, 1000)));
-  Promise.race([afterGame, loadedAndIdle()]).then(otherDecks).then(() => {
+  Promise.race([afterGame, loadedAndIdle()]).then(async () => {
+    if (!worker || controlled) await otherDecks();
     if (!worker) return;
     try {
-      navigator.serviceWorker.register('sw.js?lang=' + (french ? 'fr' : 'en')).catch(() => {});
+      worker.register('sw.js?lang=' + (french ? 'fr' : 'en')).catch(() => {});
     } catch (e) {
-      // refused
+      return;  // refused
     }
-  });
+    const registration = await worker.ready;
+    const keep = controlled ? [...(await deckFiles(true)), startTexts(!french)] : await deckFiles(false);
+    if (registration.active) registration.active.postMessage({keep});
+  }).catch(() => {});
 }
 
 // Main's start steps, for about 5 ms per task, the page free in between.
