@@ -438,8 +438,13 @@ set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable
 # 5 KB off the brotli wasm. libc++'s string members are compiled here, at
 # -Oz, rather than taken from the prebuilt library, which is built for
 # speed. RapidJSON's powers of ten come from platform/web/rapidjson_pow10.h.
+# std::function in libc++'s leaner form (a small table of functions for each
+# callable rather than a class with a vtable of eight members): every file
+# of the wasm is compiled with it and no prebuilt library passes one, so
+# the two forms never meet.
 set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
-    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
+    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE -D_LIBCPP_ABI_OPTIMIZED_FUNCTION
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
