@@ -76,7 +76,8 @@ TEST(EngineJson, AnObjectReadsAsAMap) {
 // parsed document's Accept.
 TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
   auto both = [](auto write) {
-    rapidjson::StringBuffer a, b;
+    eng::JsonBuffer a;
+    rapidjson::StringBuffer b;
     eng::JsonWriter ours(a);
     rapidjson::Writer<rapidjson::StringBuffer> theirs(b);
     write(ours);
@@ -105,7 +106,7 @@ TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
 // RapidJSON's text.
 TEST(EngineJson, FloatsReadBackTheSame) {
   auto text = [](double d) {
-    rapidjson::StringBuffer b;
+    eng::JsonBuffer b;
     eng::JsonWriter w(b);
     EXPECT_TRUE(w.Double(d));
     return std::string(b.GetString());
@@ -136,7 +137,7 @@ TEST(EngineJson, FloatsReadBackTheSame) {
     if (std::isfinite(f) && !same(f)) bad++;
   }
   EXPECT_EQ(bad, 0u);
-  rapidjson::StringBuffer b;
+  eng::JsonBuffer b;
   eng::JsonWriter w(b);
   EXPECT_FALSE(w.Double(INFINITY));
 }
