@@ -498,17 +498,21 @@ option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
 if(CLINKO_WEB_PROFILING)
   target_link_options(clinko PRIVATE --profiling-funcs)
 endif()
-# One more binaryen pass over the linked wasm, to a fixed point: Emscripten's
-# own runs before it drops what the page never calls, and a second -Oz finds
-# a few hundred bytes more. Binaryen comes with Emscripten.
+# Two more binaryen runs over the linked wasm. First -Oz to a fixed point:
+# Emscripten's own runs before it drops what the page never calls, and a
+# second finds a few hundred bytes more. Then the control flow rebuilt
+# (flattened, and laid out again by binaryen's relooper, which finds fewer
+# and shorter branches) and -Oz again to a fixed point: 0.3 KB less brotli.
+# Binaryen comes with Emscripten.
 find_program(CLINKO_WASM_OPT wasm-opt DOC "binaryen's optimiser" REQUIRED)
-set(wasm_opt_args -Oz --converge --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext
-                  --enable-mutable-globals)
+set(wasm_opt_common --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext --enable-mutable-globals)
 if(CLINKO_WEB_PROFILING)
-  list(APPEND wasm_opt_args --debuginfo)  # keeps the names
+  list(APPEND wasm_opt_common --debuginfo)  # keeps the names
 endif()
+set(linked_wasm ${CLINKO_MODULE_DIR}/clinko.wasm)
 add_custom_command(TARGET clinko POST_BUILD
-  COMMAND ${CLINKO_WASM_OPT} ${wasm_opt_args} ${CLINKO_MODULE_DIR}/clinko.wasm -o ${CLINKO_MODULE_DIR}/clinko.wasm
+  COMMAND ${CLINKO_WASM_OPT} -Oz --converge ${wasm_opt_common} ${linked_wasm} -o ${linked_wasm}
+  COMMAND ${CLINKO_WASM_OPT} --flatten --rereloop -Oz -Oz --converge ${wasm_opt_common} ${linked_wasm} -o ${linked_wasm}
   VERBATIM)
 
 # The dist folder, brought up to date on every build, once the module is linked.
