@@ -47,6 +47,25 @@ TEST(EngineJson, DeepNestingNeitherOverflowsNorFails) {
   EXPECT_TRUE(eng::parseJson(doc, deep));
 }
 
+// The parser's, the document's and the writer's stacks grow many times over
+// a large text (each growth a new block and a copy): what is written back is
+// the text read, long strings and nesting included.
+TEST(EngineJson, ALargeTextReadsAndWritesBackWhole) {
+  std::string text = "[";
+  for (int i = 0; i < 3000; i++) {
+    if (i) text += ",";
+    text += "{\"k" + std::to_string(i) + "\":[" + std::to_string(i * 7919) + ",\"" + std::string(i % 97, 'a' + i % 26) +
+            "\",[[true,null]]]}";
+  }
+  text += "]";
+  eng::JsonDoc doc;
+  ASSERT_TRUE(eng::parseJson(doc, text));
+  eng::JsonBuffer out;
+  eng::JsonWriter w(out);
+  ASSERT_TRUE(doc.Accept(w));
+  EXPECT_EQ(std::string(out.GetString(), out.GetSize()), text);
+}
+
 TEST(EngineJson, AnEscapedSurrogatePairIsOneCharacterAndAByteOrderMarkIsSkipped) {
   eng::JsonDoc doc;
   EXPECT_TRUE(eng::parseJson(doc, "\xef\xbb\xbf{}"));
