@@ -19,7 +19,7 @@ std::string SessionKeeper::record() const {
     }
   std::string screen = ba ? shownScreen(*ba.get()) : "start";
   auto* g = gs.get();
-  rapidjson::StringBuffer game;
+  eng::JsonBuffer game;
   eng::JsonWriter gameWriter(game);
   bool inGame = false, ended = false;
   if (screen == "game" && g) {
@@ -28,7 +28,7 @@ std::string SessionKeeper::record() const {
     if (!inGame) screen = ended ? "end" : "categories";
   }
   // Keys in order, as the record has always been written.
-  rapidjson::StringBuffer out;
+  eng::JsonBuffer out;
   eng::JsonWriter w(out);
   w.StartObject();
   if (ended) eng::write(w, "category", g->categoryIndex);
@@ -114,7 +114,7 @@ void SessionKeeper::restore(const std::string& text) {
     std::string game = "null";
     int category = -1;
     if (const Json* kept = eng::member(j, "game")) {
-      rapidjson::StringBuffer out;
+      eng::JsonBuffer out;
       eng::JsonWriter w(out);
       kept->Accept(w);
       game.assign(out.GetString(), out.GetSize());

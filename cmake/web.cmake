@@ -444,8 +444,13 @@ set(CLINKO_WEB_FEATURES -mbulk-memory -mnontrapping-fptoint -msign-ext -mmutable
 # 5 KB off the brotli wasm. libc++'s string members are compiled here, at
 # -Oz, rather than taken from the prebuilt library, which is built for
 # speed. RapidJSON's powers of ten come from platform/web/rapidjson_pow10.h.
+# std::function in libc++'s leaner form (a small table of functions for each
+# callable rather than a class with a vtable of eight members): every file
+# of the wasm is compiled with it and no prebuilt library passes one, so
+# the two forms never meet.
 set(CLINKO_WEB_COMPILE_OPTIONS -Oz -sINLINING_LIMIT=0 -flto -fno-exceptions -fno-rtti ${CLINKO_WEB_FEATURES}
-    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
+    -D_LIBCPP_DISABLE_EXTERN_TEMPLATE -D_LIBCPP_ABI_OPTIMIZED_FUNCTION
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/rapidjson_pow10.h")
 foreach(t clinko_engine clinko_game)
   target_compile_options(${t} PRIVATE ${CLINKO_WEB_COMPILE_OPTIONS})
 endforeach()
@@ -499,17 +504,21 @@ option(CLINKO_WEB_PROFILING "keep function names in the wasm" OFF)
 if(CLINKO_WEB_PROFILING)
   target_link_options(clinko PRIVATE --profiling-funcs)
 endif()
-# One more binaryen pass over the linked wasm, to a fixed point: Emscripten's
-# own runs before it drops what the page never calls, and a second -Oz finds
-# a few hundred bytes more. Binaryen comes with Emscripten.
+# Two more binaryen runs over the linked wasm. First -Oz to a fixed point:
+# Emscripten's own runs before it drops what the page never calls, and a
+# second finds a few hundred bytes more. Then the control flow rebuilt
+# (flattened, and laid out again by binaryen's relooper, which finds fewer
+# and shorter branches) and -Oz again to a fixed point: 0.3 KB less brotli.
+# Binaryen comes with Emscripten.
 find_program(CLINKO_WASM_OPT wasm-opt DOC "binaryen's optimiser" REQUIRED)
-set(wasm_opt_args -Oz --converge --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext
-                  --enable-mutable-globals)
+set(wasm_opt_common --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext --enable-mutable-globals)
 if(CLINKO_WEB_PROFILING)
-  list(APPEND wasm_opt_args --debuginfo)  # keeps the names
+  list(APPEND wasm_opt_common --debuginfo)  # keeps the names
 endif()
+set(linked_wasm ${CLINKO_MODULE_DIR}/clinko.wasm)
 add_custom_command(TARGET clinko POST_BUILD
-  COMMAND ${CLINKO_WASM_OPT} ${wasm_opt_args} ${CLINKO_MODULE_DIR}/clinko.wasm -o ${CLINKO_MODULE_DIR}/clinko.wasm
+  COMMAND ${CLINKO_WASM_OPT} -Oz --converge ${wasm_opt_common} ${linked_wasm} -o ${linked_wasm}
+  COMMAND ${CLINKO_WASM_OPT} --flatten --rereloop -Oz -Oz --converge ${wasm_opt_common} ${linked_wasm} -o ${linked_wasm}
   VERBATIM)
 
 # The dist folder, brought up to date on every build, once the module is linked.

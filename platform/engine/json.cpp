@@ -4,6 +4,8 @@
 #include <rapidjson/memorystream.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
@@ -50,6 +52,25 @@ struct Checked {
 
 }  // namespace
 
+void* JsonStack::Malloc(std::size_t size) { return size ? std::malloc(size) : nullptr; }
+
+// As realloc: null for a new size of 0 (the block freed), or when there is
+// no memory (the block kept).
+void* JsonStack::Realloc(void* old, std::size_t oldSize, std::size_t newSize) {
+  if (newSize == 0) {
+    std::free(old);
+    return nullptr;
+  }
+  void* p = std::malloc(newSize);
+  if (p && old) {
+    std::memcpy(p, old, oldSize < newSize ? oldSize : newSize);
+    std::free(old);
+  }
+  return p;
+}
+
+void JsonStack::Free(void* p) { std::free(p); }
+
 bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
   // The parser reads a zero byte as the end of the text; JSON never holds one.
@@ -62,7 +83,7 @@ bool parseJson(JsonDoc& doc, std::string_view text, std::size_t* errorAt) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
       for (int i = 0; i < 3; i++) bytes.Take();
     Checked handler{d};
-    result = rapidjson::Reader().Parse<kFlags>(bytes, handler);
+    result = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonStack>().Parse<kFlags>(bytes, handler);
     return !result.IsError();
   };
   doc.SetNull();

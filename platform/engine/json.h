@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,16 +16,28 @@
 
 namespace eng {
 
+// Where the parser, the document and the writer grow their working stacks:
+// a new block, the bytes copied, the old one freed. The C library's realloc,
+// which tries to grow a block in place, is 0.7 KB of the wasm that nothing
+// else needs.
+struct JsonStack {
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size);
+  void* Realloc(void* old, std::size_t oldSize, std::size_t newSize);
+  static void Free(void* p);
+};
+
 using Json = rapidjson::Value;
-using JsonDoc = rapidjson::Document;
+using JsonDoc = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, JsonStack>;
+using JsonBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, JsonStack>;
 // Writing JSON text: w.StartObject(), w.Key("k"), w.Int(1) ... into a
-// rapidjson::StringBuffer. Whole numbers are written by one plain loop
+// JsonBuffer. Whole numbers are written by one plain loop
 // rather than RapidJSON's unrolled routines (2.6 KB of the wasm); the text
 // is the same. Other numbers are written as the float they hold (all the
 // engine and the game keep), in nine significant digits, which read back as
 // the same float: RapidJSON's shortest form of a double needs its Grisu
 // tables (2 KB of the wasm).
-class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+class JsonWriter : public rapidjson::Writer<JsonBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonStack> {
  public:
   using Writer::Writer;
   bool Double(double d);

@@ -47,6 +47,25 @@ TEST(EngineJson, DeepNestingNeitherOverflowsNorFails) {
   EXPECT_TRUE(eng::parseJson(doc, deep));
 }
 
+// The parser's, the document's and the writer's stacks grow many times over
+// a large text (each growth a new block and a copy): what is written back is
+// the text read, long strings and nesting included.
+TEST(EngineJson, ALargeTextReadsAndWritesBackWhole) {
+  std::string text = "[";
+  for (int i = 0; i < 3000; i++) {
+    if (i) text += ",";
+    text += "{\"k" + std::to_string(i) + "\":[" + std::to_string(i * 7919) + ",\"" + std::string(i % 97, 'a' + i % 26) +
+            "\",[[true,null]]]}";
+  }
+  text += "]";
+  eng::JsonDoc doc;
+  ASSERT_TRUE(eng::parseJson(doc, text));
+  eng::JsonBuffer out;
+  eng::JsonWriter w(out);
+  ASSERT_TRUE(doc.Accept(w));
+  EXPECT_EQ(std::string(out.GetString(), out.GetSize()), text);
+}
+
 TEST(EngineJson, AnEscapedSurrogatePairIsOneCharacterAndAByteOrderMarkIsSkipped) {
   eng::JsonDoc doc;
   EXPECT_TRUE(eng::parseJson(doc, "\xef\xbb\xbf{}"));
@@ -76,7 +95,8 @@ TEST(EngineJson, AnObjectReadsAsAMap) {
 // parsed document's Accept.
 TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
   auto both = [](auto write) {
-    rapidjson::StringBuffer a, b;
+    eng::JsonBuffer a;
+    rapidjson::StringBuffer b;
     eng::JsonWriter ours(a);
     rapidjson::Writer<rapidjson::StringBuffer> theirs(b);
     write(ours);
@@ -105,7 +125,7 @@ TEST(EngineJson, WholeNumbersAreWrittenAsRapidJsonWrites) {
 // RapidJSON's text.
 TEST(EngineJson, FloatsReadBackTheSame) {
   auto text = [](double d) {
-    rapidjson::StringBuffer b;
+    eng::JsonBuffer b;
     eng::JsonWriter w(b);
     EXPECT_TRUE(w.Double(d));
     return std::string(b.GetString());
@@ -136,7 +156,7 @@ TEST(EngineJson, FloatsReadBackTheSame) {
     if (std::isfinite(f) && !same(f)) bad++;
   }
   EXPECT_EQ(bad, 0u);
-  rapidjson::StringBuffer b;
+  eng::JsonBuffer b;
   eng::JsonWriter w(b);
   EXPECT_FALSE(w.Double(INFINITY));
 }
