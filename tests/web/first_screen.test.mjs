@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, openApp, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, object, openApp, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TEXTS = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -15,13 +15,16 @@ const WASM_DELAY_MS = 2000;
 // The app on its own scene, with the wasm (or another of its files) held back
 // for a while; `served()` tells whether it has gone out yet.
 async function openHeldBack(options, file = '**/clinko.*.wasm') {
-  const held = {served: false};
-  const app = await openApp(suite, {query: '', wait: false, waitUntil: 'commit', ...options, route: (page) => page.route(file,
-    async (route) => {
+  const held = {served: false, pictures: []};
+  const app = await openApp(suite, {query: '', wait: false, waitUntil: 'commit', ...options, route: (page) => {
+    page.on('request', (r) => /\/data\/pictures\//.test(r.url()) && held.pictures.push(new URL(r.url()).pathname));
+    return page.route(file, async (route) => {
       await new Promise((r) => setTimeout(r, WASM_DELAY_MS));
       held.served = true;
       await route.continue();
-    })});
+    });
+  }});
+  app.pictures = held.pictures;
   return Object.assign(app, {served: () => held.served});
 }
 
@@ -151,5 +154,56 @@ test('a returning player gets the screen of their answer, or none', async () => 
     } finally {
       await app.close();
     }
+  }
+});
+
+// Each pixel of a screenshot, as [r, g, b], decoded by the browser.
+const pixelsOf = (page, png) => page.evaluate(async (b64) => {
+  const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const g = canvas.getContext('2d');
+  g.drawImage(bitmap, 0, 0);
+  const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const out = [];
+  for (let i = 0; i < d.length; i += 4) out.push([d[i], d[i + 1], d[i + 2]]);
+  return out;
+}, png.toString('base64'));
+const near = (p, q) => Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) < 40;
+
+// The pictures are in the page's style: the painted roster shows them with no
+// request of their own (the logo file is the tab's icon), a tinted one in
+// its colour and its own shape, and the engine's take-over leaves them as
+// they were painted.
+test('the painted pictures need no request, keep their tint and look the same once the engine runs', async () => {
+  const page0 = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
+  const store = JSON.parse(/data-lang="en" data-prefs='([^']+)'/.exec(page0)[1].replace(/&#39;/g, "'").replace(/&amp;/g, '&'))[0];
+  const app = await openHeldBack({...PHONE, init: [(s) => localStorage.setItem('clinko.prefs', s), store]});
+  try {
+    const {page} = app;
+    await page.locator('.alert button').click();
+    await page.locator('.alert').waitFor({state: 'hidden'});
+    const look = async () => {
+      const shot = {};
+      for (const name of ['AddPlayerButton', 'ShareButton']) {
+        shot[name] = await pixelsOf(page, await page.locator(`#stage [data-object="${name}"] .pic`).screenshot());
+      }
+      return shot;
+    };
+    const painted = await look();
+    assert.equal(app.served(), false, 'painted before the wasm came');
+    // AddPlayerButton: a white drawing tinted #ffce54; ShareButton: white, as drawn.
+    const tint = [255, 206, 84];
+    const yellow = painted.AddPlayerButton.filter((p) => near(p, tint)).length / painted.AddPlayerButton.length;
+    assert.ok(yellow > 0.05 && yellow < 0.6, `the tint fills the picture's shape, not its box: ${yellow}`);
+    assert.equal(painted.ShareButton.filter((p) => near(p, tint)).length, 0);
+    assert.ok(painted.ShareButton.some((p) => near(p, [255, 255, 255])), 'the untinted picture shows');
+
+    await waitForStart(page);
+    assert.deepEqual(await look(), painted, 'the same pixels once the engine has them');
+    assert.deepEqual([...new Set(app.pictures)], ['/data/pictures/logo.svg']);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
   }
 });

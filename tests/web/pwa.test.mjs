@@ -171,12 +171,9 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await firstCard(page);
-    // The pictures that the size budget counts as not shown before the first
-    // card are not fetched before it.
-    const budget = fs.readFileSync(path.join(ROOT, 'tools/size_budget.mjs'), 'utf8');
-    const later = JSON.parse(/const LATER = (\[[^\]]*\]);/.exec(budget)[1].replace(/'/g, '"'));
-    assert.ok(later.length && pictures.includes('logo.svg'), later.join());
-    assert.deepEqual(pictures.filter((p) => later.includes(p)), []);
+    // The pictures come in the page: the one fetched before the first card
+    // is the tab's icon.
+    assert.deepEqual([...new Set(pictures.filter(Boolean))], ['logo.svg']);
     const {version, files, precache, content} = workerBuild(DIST);
     assert.deepEqual(await whenControlled(page), ['clinko-' + version]);
     // The install kept what the first screens and a game in English need;
