@@ -115,9 +115,9 @@ test('the page loads hashed files of the build, and each twin holds its file com
 
   const compressible = /\.(html|js|css|json|txt|svg|wasm|webmanifest)$/;
   const files = fs.readdirSync(DIST, {recursive: true}).filter((f) => compressible.test(f));
-  // Every text and code file the page names, and then some (pictures, data).
+  // Every text and code file the page names, and then some (the logo, data).
   for (const n of named.filter((x) => compressible.test(x))) assert.ok(files.includes(n), n);
-  assert.ok(files.length > 25, `${files.length} files`);
+  assert.ok(files.length > 15, `${files.length} files`);
   for (const f of files) {
     const raw = fs.readFileSync(path.join(DIST, f));
     assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(DIST, f + '.gz'))).equals(raw), f + '.gz');
