@@ -5,10 +5,10 @@
 # This file has two roles. Included by CMakeLists.txt (EMSCRIPTEN builds), it
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
 # -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
-#  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
-#    them) and bridge.js (the page's modules under web/js, bundled) under
-#    names with a hash of their content (clinko.3fa9c2d1.wasm), which a
-#    server may let browsers keep for good;
+#  - clinko.wasm and clinko.js (from CLINKO_MODULE, where the linker writes
+#    them; the script followed by the page's modules under web/js, bundled)
+#    under names with a hash of their content (clinko.3fa9c2d1.wasm), which
+#    a server may let browsers keep for good;
 #  - index.html from the web/index.html template, naming those files, with
 #    the style, the pictures and the first screen of each language
 #    (tools/snapshot.mjs) inside it;
@@ -185,32 +185,34 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   # The code, the page and what installs it.
   clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
-  # The page's script: the modules under web/js bundled from main.js into
-  # one minified classic script, which a slow network downloads beside the
-  # wasm before the first frame; the modules are strict code, and so stays
-  # their bundle. The style is minified the same way.
+  # The page's one script: the module's loader, then the modules under
+  # web/js bundled from main.js, each minified, in one file that a slow
+  # network downloads beside the wasm before the first frame (two files
+  # were a request more). The modules are strict code, and so stays their
+  # bundle, in a function of its own: a 'use strict' at the file's top
+  # would make the loader strict too. The style is minified the same way.
   if(NOT CLINKO_ESBUILD)
     message(FATAL_ERROR "web.cmake needs CLINKO_ESBUILD")
   endif()
-  function(clinko_esbuild src name var)
-    set(out "${CLINKO_MODULE}/min/${name}")
+  function(clinko_esbuild src out)
     execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" ${ARGN} --minify --legal-comments=none --log-level=warning
                             "--outfile=${out}"
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "web.cmake: esbuild could not build ${src}")
     endif()
-    clinko_put_hashed("${out}" name)
-    set(made ${made} PARENT_SCOPE)
-    set(hashed ${hashed} PARENT_SCOPE)
-    set(${var} "${name}" PARENT_SCOPE)
   endfunction()
-  # (\\; keeps the semicolon from splitting the argument as a CMake list.)
-  clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
   # The module's loader as the linker writes it keeps its long local names:
   # minified, it is a quarter smaller in gzip (its globals and the names it
   # reads from the wasm's exports stay).
-  clinko_esbuild("${CLINKO_MODULE}/clinko.js" clinko.js CLINKO_JS)
+  clinko_esbuild("${CLINKO_MODULE}/clinko.js" "${CLINKO_MODULE}/min/loader.js")
+  # (\\; keeps the semicolon from splitting the argument as a CMake list.)
+  clinko_esbuild("${web}/js/main.js" "${CLINKO_MODULE}/min/bridge.js" --bundle --format=iife
+                 "--banner:js=(function(){'use strict'\\;" "--footer:js=})()\\;")
+  file(READ "${CLINKO_MODULE}/min/loader.js" loader)
+  file(READ "${CLINKO_MODULE}/min/bridge.js" bridge)
+  file(WRITE "${CLINKO_MODULE}/min/clinko.js" "${loader}${bridge}")
+  clinko_put_hashed("${CLINKO_MODULE}/min/clinko.js" CLINKO_JS)
   # The style goes into the page (below). A copy stays beside it under its
   # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
   # name that the page does not load would fail the service worker's install.

@@ -91,7 +91,7 @@ for (const {lang, locale, query, viewport} of [
 
 // Before the wasm, or even before the page's script (on a slow link it comes
 // well after the painted screen): index.html keeps the taps for it.
-for (const [what, file] of [['the wasm', '**/clinko.*.wasm'], ['the page\'s script', '**/bridge.*.js']]) {
+for (const [what, file] of [['the wasm', '**/clinko.*.wasm'], ['the page\'s script', '**/clinko.*.js']]) {
   test(`taps on the painted screen before the engine runs are delivered once it does (${what} held back)`, async () => {
     const app = await openHeldBack(PHONE, file);
     try {

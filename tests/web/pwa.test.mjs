@@ -99,7 +99,7 @@ test('the manifest is served as one, names icons that exist, and makes the app i
 test('the page loads hashed files of the build, and each twin holds its file compressed', () => {
   const page = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
   const named = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm'], ['bridge', 'js']]) {
+  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm']]) {
     const names = named.filter((n) => n.startsWith(stem + '.') && n.endsWith('.' + ext));
     assert.equal(names.length, 1, `${stem}.${ext}: ${names}`);
     const [, hash] = /^[a-z]+\.([0-9a-f]{8})\.[a-z]+$/.exec(names[0]) || [];
@@ -111,7 +111,7 @@ test('the page loads hashed files of the build, and each twin holds its file com
   const wasm = /href="(clinko\.[0-9a-f]{8}\.wasm)" as="fetch"[^>]* crossorigin>/.exec(page);
   assert.ok(wasm, 'the wasm is preloaded');
   for (const n of named) assert.ok(fs.existsSync(path.join(DIST, n)), n);
-  assert.ok(!fs.existsSync(path.join(DIST, 'clinko.wasm')) && !fs.existsSync(path.join(DIST, 'bridge.js')));
+  assert.ok(!fs.existsSync(path.join(DIST, 'clinko.wasm')) && !fs.existsSync(path.join(DIST, 'clinko.js')));
 
   const compressible = /\.(html|js|css|json|txt|svg|wasm|webmanifest)$/;
   const files = fs.readdirSync(DIST, {recursive: true}).filter((f) => compressible.test(f));
@@ -179,7 +179,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit and a first 
     // The install kept what the first screens and a game in English need;
     // the French cards and the tests' own scene are not part of it.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
-    for (const name of ['bridge', 'clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
+    for (const name of ['clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
     const decks = (file) => [1, 2, 3, 4].map((n) => `data/${file}_${n}.json`);
     assert.deepEqual(content, {en: decks('Json_ENG'), fr: decks('Json_FR')});
     assert.ok(content.fr.every((f) => files.includes(f)) && !files.includes('data/demo_scene.json'));
@@ -298,21 +298,21 @@ function settledCaches(page) {
 for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installed with the page of another version`, async () => {
   await withControlledCopy(start, async ({dir, context, page, build: old}) => {
 
-    // The next build: its bridge under a new name, its own sw.js and page.
-    const bridge = old.files.find((f) => /^bridge\.[0-9a-f]{8}\.js$/.test(f));
-    const newBridge = 'bridge.0000beef.js';
+    // The next build: its script under a new name, its own sw.js and page.
+    const script = old.files.find((f) => /^clinko\.[0-9a-f]{8}\.js$/.test(f));
+    const newScript = 'clinko.0000beef.js';
     const next = old.version.replace(/^./, (c) => (c === '0' ? '1' : '0'));
     const read = (f) => fs.readFileSync(path.join(dir, f), 'utf8');
-    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replaceAll(bridge, newBridge);
-    const newPage = read('index.html').replace(bridge, newBridge);
+    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replaceAll(script, newScript);
+    const newPage = read('index.html').replace(script, newScript);
     const upload = (f, text) => {
       fs.writeFileSync(path.join(dir, f), text);
       for (const twin of ['.gz', '.br']) fs.rmSync(path.join(dir, f + twin), {force: true});
     };
 
     // Hashed files and sw.js first, then a visit.
-    fs.copyFileSync(path.join(dir, bridge), path.join(dir, newBridge));
-    upload('.clinko-files', read('.clinko-files') + `immutable ${newBridge}\n`);
+    fs.copyFileSync(path.join(dir, script), path.join(dir, newScript));
+    upload('.clinko-files', read('.clinko-files') + `immutable ${newScript}\n`);
     upload('sw.js', newSw);
     assert.deepEqual(await settledCaches(page), ['clinko-' + old.version], 'the new worker is not installed');
     await context.setOffline(true);
@@ -328,6 +328,6 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installe
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
-    assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newBridge));
+    assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newScript));
   });
 });
