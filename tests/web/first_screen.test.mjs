@@ -207,3 +207,57 @@ test('the painted pictures need no request, keep their tint and look the same on
     await app.close();
   }
 });
+
+// The SVG documents built while the page shows `classes`' pictures on new
+// elements (after adding `rule` to its style), counted in a trace.
+async function svgDocumentsBuilt(page, classes, rule) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', {categories: 'loading', transferMode: 'ReportEvents'});
+  await page.evaluate(([list, css]) => {
+    if (css) document.styleSheets[0].insertRule(css);
+    for (const cls of list) {
+      const o = document.createElement('div');
+      o.className = 'o';
+      o.style.cssText = 'left:0;top:0;width:80px;height:80px';
+      const pic = document.createElement('div');
+      pic.className = 'pic ' + cls;
+      o.appendChild(pic);
+      document.getElementById('stage').appendChild(o);
+    }
+    return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)));
+  }, [classes, rule]);
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach();
+  return events.filter((e) => e.name === 'DocumentLoader::CommitNavigation' && e.ph === 'X').length;
+}
+
+// While the page waits for its script, the pictures no screen shows yet are
+// built one an idle moment, so that the screen that first shows one builds
+// none; a picture never seen (the count's control) is built where it shows.
+test('the later screens\' pictures are built ahead, on hidden elements, and the screens reuse them', async () => {
+  const app = await openHeldBack(PHONE);
+  try {
+    const {page} = app;
+    await page.locator('.alert').waitFor();
+    await page.waitForFunction(() => [...document.styleSheets[0].cssRules]
+      .filter((r) => /^\.p-\w+$/.test(r.selectorText)).every((r) => document.querySelector(r.selectorText)), null, {timeout: 10000});
+    assert.equal(app.served(), false, 'built before the wasm came');
+    const ahead = await page.evaluate(() => [...document.querySelectorAll('.pic')].filter((p) => !p.closest('#stage'))
+      .map((p) => [p.className, p.closest('[aria-hidden="true"]') !== null, getComputedStyle(p).visibility]));
+    const names = ahead.map(([c]) => c);
+    assert.ok(names.includes('pic p-deck1') && names.includes('pic p-card') && !names.includes('pic p-logo'), names.join());
+    assert.ok(ahead.every(([, hidden, visibility]) => hidden && visibility === 'hidden'), JSON.stringify(ahead));
+
+    const fresh = `.p-zz{--pic:url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'%3E` +
+      `%3Crect width='1' height='1' fill='red'/%3E%3C/svg%3E")}`;
+    assert.equal(await svgDocumentsBuilt(page, ['p-deck1', 'p-deck2', 'p-card']), 0, 'the deck pictures, built ahead');
+    assert.equal(await svgDocumentsBuilt(page, ['p-zz'], fresh), 1, 'a picture never seen');
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
