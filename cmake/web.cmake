@@ -5,13 +5,13 @@
 # This file has two roles. Included by CMakeLists.txt (EMSCRIPTEN builds), it
 # defines the targets. Run as a script (cmake -DCLINKO_SRC=... -DCLINKO_DIST=...
 # -DCLINKO_MODULE=... -P cmake/web.cmake) it fills the dist folder:
-#  - clinko.js, clinko.wasm (from CLINKO_MODULE, where the linker writes
-#    them) and bridge.js (the page's modules under web/js, bundled) under
-#    names with a hash of their content (clinko.3fa9c2d1.wasm), which a
-#    server may let browsers keep for good;
+#  - clinko.wasm and clinko.js (from CLINKO_MODULE, where the linker writes
+#    them; the script followed by the page's modules under web/js, bundled)
+#    under names with a hash of their content (clinko.3fa9c2d1.wasm), which
+#    a server may let browsers keep for good;
 #  - index.html from the web/index.html template, naming those files, with
-#    the style and the first screen of each language (tools/snapshot.mjs)
-#    inside it;
+#    the style, the pictures and the first screen of each language
+#    (tools/snapshot.mjs) inside it;
 #  - the data, with its list written into index.html (the files the page
 #    may fetch) and the start files, what the page needs before main
 #    (start.<hash>.json, and start.en.<hash>.json or start.fr.<hash>.json);
@@ -20,7 +20,7 @@
 #  - sw.js, the service worker, with the list of every file above, a
 #    version made of their content, so that any change in them makes a new
 #    sw.js and a new cache, and what its install keeps (the page, the
-#    hashed files, the pictures), with each language's texts and decks;
+#    hashed files, the logo), with each language's texts and decks;
 #  - a .gz and a .br twin of every text and wasm file, which the server sends
 #    to browsers that accept them.
 # Files are only rewritten, and twins only remade, when their content
@@ -134,14 +134,35 @@ if(CMAKE_SCRIPT_MODE_FILE)
     list(APPEND names "${n}")
   endforeach()
   # The pictures without their comments and the line breaks between tags,
-  # which no picture draws (none has text of its own).
+  # which no picture draws (none has text of its own). They go into the
+  # page's style as data: addresses, one rule each (.p-deck1{--pic:...},
+  # which web/js/draw.js names), so that the first screen needs no request
+  # per picture; the logo stays a file too, for the tab's and the app's icon.
+  # The addresses are URL-encoded rather than base64, which gzip packs
+  # better; with "<" and ">" encoded, the style holds no tag.
+  set(CLINKO_PICTURES "")
   foreach(f IN LISTS pictures)
     get_filename_component(n "${f}" NAME)
+    get_filename_component(stem "${f}" NAME_WLE)
     file(READ "${f}" svg)
     string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" svg "${svg}")
     string(REGEX REPLACE ">[ \t\r\n]+<" "><" svg "${svg}")
     string(STRIP "${svg}" svg)
-    clinko_write("data/pictures/${n}" "${svg}\n")
+    if(n STREQUAL "logo.svg")
+      clinko_write("data/pictures/${n}" "${svg}\n")
+    endif()
+    string(FIND "${svg}" "'" quote)
+    string(FIND "${svg}" "\\" backslash)
+    if(NOT stem MATCHES "^[A-Za-z0-9_-]+$" OR NOT quote EQUAL -1 OR NOT backslash EQUAL -1)
+      message(FATAL_ERROR "web.cmake: ${n} cannot go into the style as it is (its name, a ' or a backslash)")
+    endif()
+    string(REGEX REPLACE "[\t\r\n]+" " " svg "${svg}")
+    string(REPLACE "%" "%25" svg "${svg}")
+    string(REPLACE "#" "%23" svg "${svg}")
+    string(REPLACE "<" "%3C" svg "${svg}")
+    string(REPLACE ">" "%3E" svg "${svg}")
+    string(REPLACE "\"" "'" svg "${svg}")
+    string(APPEND CLINKO_PICTURES ".p-${stem}{--pic:url(\"data:image/svg+xml,${svg}\")}")
   endforeach()
   list(SORT names)
   list(JOIN names " " CLINKO_DATA_FILES)
@@ -164,32 +185,34 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   # The code, the page and what installs it.
   clinko_put_hashed("${CLINKO_MODULE}/clinko.wasm" CLINKO_WASM)
-  # The page's script: the modules under web/js bundled from main.js into
-  # one minified classic script, which a slow network downloads beside the
-  # wasm before the first frame; the modules are strict code, and so stays
-  # their bundle. The style is minified the same way.
+  # The page's one script: the module's loader, then the modules under
+  # web/js bundled from main.js, each minified, in one file that a slow
+  # network downloads beside the wasm before the first frame (two files
+  # were a request more). The modules are strict code, and so stays their
+  # bundle, in a function of its own: a 'use strict' at the file's top
+  # would make the loader strict too. The style is minified the same way.
   if(NOT CLINKO_ESBUILD)
     message(FATAL_ERROR "web.cmake needs CLINKO_ESBUILD")
   endif()
-  function(clinko_esbuild src name var)
-    set(out "${CLINKO_MODULE}/min/${name}")
+  function(clinko_esbuild src out)
     execute_process(COMMAND "${CLINKO_ESBUILD}" "${src}" ${ARGN} --minify --legal-comments=none --log-level=warning
                             "--outfile=${out}"
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "web.cmake: esbuild could not build ${src}")
     endif()
-    clinko_put_hashed("${out}" name)
-    set(made ${made} PARENT_SCOPE)
-    set(hashed ${hashed} PARENT_SCOPE)
-    set(${var} "${name}" PARENT_SCOPE)
   endfunction()
-  # (\\; keeps the semicolon from splitting the argument as a CMake list.)
-  clinko_esbuild("${web}/js/main.js" bridge.js BRIDGE_JS --bundle --format=iife "--banner:js='use strict'\\;")
   # The module's loader as the linker writes it keeps its long local names:
   # minified, it is a quarter smaller in gzip (its globals and the names it
   # reads from the wasm's exports stay).
-  clinko_esbuild("${CLINKO_MODULE}/clinko.js" clinko.js CLINKO_JS)
+  clinko_esbuild("${CLINKO_MODULE}/clinko.js" "${CLINKO_MODULE}/min/loader.js")
+  # (\\; keeps the semicolon from splitting the argument as a CMake list.)
+  clinko_esbuild("${web}/js/main.js" "${CLINKO_MODULE}/min/bridge.js" --bundle --format=iife
+                 "--banner:js=(function(){'use strict'\\;" "--footer:js=})()\\;")
+  file(READ "${CLINKO_MODULE}/min/loader.js" loader)
+  file(READ "${CLINKO_MODULE}/min/bridge.js" bridge)
+  file(WRITE "${CLINKO_MODULE}/min/clinko.js" "${loader}${bridge}")
+  clinko_put_hashed("${CLINKO_MODULE}/min/clinko.js" CLINKO_JS)
   # The style goes into the page (below). A copy stays beside it under its
   # plain name, for the tools that read it (bench/web_perf.mjs): a hashed
   # name that the page does not load would fail the service worker's install.
@@ -234,6 +257,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # program the page says "Loading…" until the wasm runs, as it did before.
   file(READ "${CLINKO_MODULE}/style.css" CLINKO_STYLE)
   string(STRIP "${CLINKO_STYLE}" CLINKO_STYLE)
+  string(APPEND CLINKO_STYLE "${CLINKO_PICTURES}")
   set(CLINKO_SNAPSHOT "")
   if(CLINKO_SNAPSHOT_TOOL)
     if(NOT CLINKO_NODE)
@@ -286,7 +310,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   string(SHA256 sum "${CMAKE_MATCH_1}")
   clinko_hex_to_base64("${sum}" style_hash)
-  set(CLINKO_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'${script_hashes}; style-src 'self' 'sha256-${style_hash}'; object-src 'none'; base-uri 'none'")
+  set(CLINKO_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'${script_hashes}; style-src 'self' 'sha256-${style_hash}'; img-src 'self' data:; object-src 'none'; base-uri 'none'")
   string(REPLACE "@CLINKO_CSP@" "${CLINKO_CSP}" page "${page}")
   # The hosts' configurations send the same policy as a literal.
   foreach(conf deploy/nginx.conf deploy/Caddyfile)
@@ -311,12 +335,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # install, with the player's language's texts, the decks once played or
   # on a later visit, and the rest when first used.
   # Its version is a hash of every file's name and content.
-  set(precache index.html manifest.webmanifest ${hashed})
+  # The other pictures are in the page.
+  set(precache index.html manifest.webmanifest ${hashed} data/pictures/logo.svg)
   list(REMOVE_ITEM precache "${CLINKO_START_EN}" "${CLINKO_START_FR}")
-  foreach(f IN LISTS pictures)
-    get_filename_component(n "${f}" NAME)
-    list(APPEND precache "data/pictures/${n}")
-  endforeach()
   list(SORT precache)
   list(JOIN precache " " CLINKO_PRECACHE)
   foreach(c ENG FR)

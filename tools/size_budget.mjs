@@ -3,8 +3,8 @@
 // `clinko serve` sends it from the built site: each file's raw size, and the
 // size of its .gz and .br twins (a file without a twin goes as it is); then
 // what the service worker's install adds to the first visit (sw.js and what
-// it keeps that the first card did not need: the pictures not shown yet,
-// the manifest).
+// it keeps that the first card did not need: the manifest, and anything
+// else of its list the page did not fetch).
 // Fails when a gzip total is over its budget.
 //
 //   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
@@ -24,6 +24,8 @@ import {fileURLToPath} from 'node:url';
 // module's loader minified (1 KB), the page's comments gone and its inline
 // scripts minified (1 KB), and the three pictures not shown before the first
 // card no longer counted; then 5 KB of the wasm's code (103.9 to 98.7 KB).
+// The pictures then went into the page's style, which takes their bytes
+// and leaves their requests and headers (the tab's icon stays a file).
 // French, the larger, sets it.
 const BUDGET = 102 * 1024;
 // The whole first visit: the service worker keeps the player's language
@@ -65,31 +67,22 @@ if (!fs.existsSync(indexFile)) {
   process.exit(1);
 }
 
-// What index.html loads itself: its scripts, its style sheet and the
-// preloaded wasm (the manifest and the icons are not on the way to the
-// first card).
+// What index.html loads itself: its scripts, its style sheet, the
+// preloaded wasm and the tab's icon, which the browser asks for as the page
+// loads (the manifest and the app's icons are not on the way to the first
+// card). The pictures are in the page's style.
 const page = fs.readFileSync(indexFile, 'utf8');
 const loaded = [];
 for (const m of page.matchAll(/<(script|link)\b([^>]*)>/g)) {
   const attr = (name) => (new RegExp(`\\b${name}="([^"]*)"`).exec(m[2]) || [])[1];
   if (m[1] === 'script' && attr('src')) loaded.push(attr('src'));
-  if (m[1] === 'link' && /^(stylesheet|preload)$/.test(attr('rel') || '') && attr('href')) loaded.push(attr('href'));
+  if (m[1] === 'link' && /^(stylesheet|preload|icon)$/.test(attr('rel') || '') && attr('href')) loaded.push(attr('href'));
 }
 // The texts of the player's language, which index.html's first script
 // preloads.
 const texts = (new RegExp(`<meta name="clinko-texts"[^>]* data-${lang}="([^"]+)"`).exec(page) || [])[1];
 if (texts) loaded.push(texts);
-// The pictures of the screens up to the first card; these come later, if
-// at all: the close buttons (the rules drawer, the rating box) and the deck
-// list's second and third page marks (bench/web_perf.mjs --only visit lists
-// what a visit fetches before its first card). The bottle is counted: a
-// first card may be the bottle's.
-const LATER = ['close.svg', 'page2.svg', 'page3.svg'];
-const pictures = fs.readdirSync(path.join(dir, 'data/pictures'))
-  .filter((f) => f.endsWith('.svg') && !LATER.includes(f)).sort();
-const files = ['index.html', ...loaded,
-  ...LANGUAGE_FILES[lang].map((f) => 'data/' + f),
-  ...pictures.map((f) => 'data/pictures/' + f)];
+const files = ['index.html', ...loaded, ...LANGUAGE_FILES[lang].map((f) => 'data/' + f)];
 
 const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size : null);
 const rows = [];
@@ -109,18 +102,14 @@ if (missing.length) {
   process.exit(1);
 }
 
-// The pictures are many and small: one line for them all.
-const shown = rows.filter((r) => !r.f.startsWith('data/pictures/'));
-const pics = rows.filter((r) => r.f.startsWith('data/pictures/'));
 const sum = (list, k) => list.reduce((a, r) => a + r[k], 0);
-if (pics.length) shown.push({f: `data/pictures/*.svg (${pics.length})`, raw: sum(pics, 'raw'), gz: sum(pics, 'gz'), br: sum(pics, 'br')});
 const total = {f: 'total', raw: sum(rows, 'raw'), gz: sum(rows, 'gz'), br: sum(rows, 'br')};
 
-const width = Math.max(...shown.map((r) => r.f.length), 5);
+const width = Math.max(...rows.map((r) => r.f.length), 5);
 const line = (f, a, b, c) => `${f.padEnd(width)}  ${String(a).padStart(9)}  ${String(b).padStart(9)}  ${String(c).padStart(9)}`;
 console.log(`Up to the first card (${lang}), in bytes:`);
 console.log(line('file', 'raw', 'gzip', 'brotli'));
-for (const r of shown) console.log(line(r.f, r.raw, r.gz, r.br));
+for (const r of rows) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(total.f, total.raw, total.gz, total.br));
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 // What the worker's install asks for beyond that (sw.js?lang=, PRECACHE

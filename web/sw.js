@@ -5,7 +5,7 @@
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files but the languages' texts, the
-// pictures), TEXTS, each language's start texts, and CONTENT, the deck files
+// logo: the other pictures are in the page), TEXTS, each language's start texts, and CONTENT, the deck files
 // of each language. A first install keeps PRECACHE and the texts of the
 // language the page registered the worker with (sw.js?lang=fr): the page
 // registers it after its first card, and a first visit downloads little more
@@ -24,9 +24,8 @@
 // than waiting for every page of the old version to close: on a phone the
 // game may stay open in a tab, or as an installed app, for weeks. The switch
 // is safe for a page already running, because it fetched its code and data
-// as it started; what it may still ask for are the pictures, which keep
-// their names from one version to the next. Its next start runs the new
-// version.
+// as it started, pictures included (they are in the page). Its next start
+// runs the new version.
 'use strict';
 
 const VERSION = '@CLINKO_VERSION@';

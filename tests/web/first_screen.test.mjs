@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, openApp, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, object, openApp, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const TEXTS = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -15,13 +15,16 @@ const WASM_DELAY_MS = 2000;
 // The app on its own scene, with the wasm (or another of its files) held back
 // for a while; `served()` tells whether it has gone out yet.
 async function openHeldBack(options, file = '**/clinko.*.wasm') {
-  const held = {served: false};
-  const app = await openApp(suite, {query: '', wait: false, waitUntil: 'commit', ...options, route: (page) => page.route(file,
-    async (route) => {
+  const held = {served: false, pictures: []};
+  const app = await openApp(suite, {query: '', wait: false, waitUntil: 'commit', ...options, route: (page) => {
+    page.on('request', (r) => /\/data\/pictures\//.test(r.url()) && held.pictures.push(new URL(r.url()).pathname));
+    return page.route(file, async (route) => {
       await new Promise((r) => setTimeout(r, WASM_DELAY_MS));
       held.served = true;
       await route.continue();
-    })});
+    });
+  }});
+  app.pictures = held.pictures;
   return Object.assign(app, {served: () => held.served});
 }
 
@@ -88,7 +91,7 @@ for (const {lang, locale, query, viewport} of [
 
 // Before the wasm, or even before the page's script (on a slow link it comes
 // well after the painted screen): index.html keeps the taps for it.
-for (const [what, file] of [['the wasm', '**/clinko.*.wasm'], ['the page\'s script', '**/bridge.*.js']]) {
+for (const [what, file] of [['the wasm', '**/clinko.*.wasm'], ['the page\'s script', '**/clinko.*.js']]) {
   test(`taps on the painted screen before the engine runs are delivered once it does (${what} held back)`, async () => {
     const app = await openHeldBack(PHONE, file);
     try {
@@ -151,5 +154,110 @@ test('a returning player gets the screen of their answer, or none', async () => 
     } finally {
       await app.close();
     }
+  }
+});
+
+// Each pixel of a screenshot, as [r, g, b], decoded by the browser.
+const pixelsOf = (page, png) => page.evaluate(async (b64) => {
+  const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const g = canvas.getContext('2d');
+  g.drawImage(bitmap, 0, 0);
+  const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const out = [];
+  for (let i = 0; i < d.length; i += 4) out.push([d[i], d[i + 1], d[i + 2]]);
+  return out;
+}, png.toString('base64'));
+const near = (p, q) => Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) < 40;
+
+// The pictures are in the page's style: the painted roster shows them with no
+// request of their own (the logo file is the tab's icon), a tinted one in
+// its colour and its own shape, and the engine's take-over leaves them as
+// they were painted.
+test('the painted pictures need no request, keep their tint and look the same once the engine runs', async () => {
+  const page0 = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
+  const store = JSON.parse(/data-lang="en" data-prefs='([^']+)'/.exec(page0)[1].replace(/&#39;/g, "'").replace(/&amp;/g, '&'))[0];
+  const app = await openHeldBack({...PHONE, init: [(s) => localStorage.setItem('clinko.prefs', s), store]});
+  try {
+    const {page} = app;
+    await page.locator('.alert button').click();
+    await page.locator('.alert').waitFor({state: 'hidden'});
+    const look = async () => {
+      const shot = {};
+      for (const name of ['AddPlayerButton', 'ShareButton']) {
+        shot[name] = await pixelsOf(page, await page.locator(`#stage [data-object="${name}"] .pic`).screenshot());
+      }
+      return shot;
+    };
+    const painted = await look();
+    assert.equal(app.served(), false, 'painted before the wasm came');
+    // AddPlayerButton: a white drawing tinted #ffce54; ShareButton: white, as drawn.
+    const tint = [255, 206, 84];
+    const yellow = painted.AddPlayerButton.filter((p) => near(p, tint)).length / painted.AddPlayerButton.length;
+    assert.ok(yellow > 0.05 && yellow < 0.6, `the tint fills the picture's shape, not its box: ${yellow}`);
+    assert.equal(painted.ShareButton.filter((p) => near(p, tint)).length, 0);
+    assert.ok(painted.ShareButton.some((p) => near(p, [255, 255, 255])), 'the untinted picture shows');
+
+    await waitForStart(page);
+    assert.deepEqual(await look(), painted, 'the same pixels once the engine has them');
+    assert.deepEqual([...new Set(app.pictures)], ['/data/pictures/logo.svg']);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+// The SVG documents built while the page shows `classes`' pictures on new
+// elements (after adding `rule` to its style), counted in a trace.
+async function svgDocumentsBuilt(page, classes, rule) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', {categories: 'loading', transferMode: 'ReportEvents'});
+  await page.evaluate(([list, css]) => {
+    if (css) document.styleSheets[0].insertRule(css);
+    for (const cls of list) {
+      const o = document.createElement('div');
+      o.className = 'o';
+      o.style.cssText = 'left:0;top:0;width:80px;height:80px';
+      const pic = document.createElement('div');
+      pic.className = 'pic ' + cls;
+      o.appendChild(pic);
+      document.getElementById('stage').appendChild(o);
+    }
+    return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)));
+  }, [classes, rule]);
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach();
+  return events.filter((e) => e.name === 'DocumentLoader::CommitNavigation' && e.ph === 'X').length;
+}
+
+// While the page waits for its script, the pictures no screen shows yet are
+// built one an idle moment, so that the screen that first shows one builds
+// none; a picture never seen (the count's control) is built where it shows.
+test('the later screens\' pictures are built ahead, on hidden elements, and the screens reuse them', async () => {
+  const app = await openHeldBack(PHONE);
+  try {
+    const {page} = app;
+    await page.locator('.alert').waitFor();
+    await page.waitForFunction(() => [...document.styleSheets[0].cssRules]
+      .filter((r) => /^\.p-\w+$/.test(r.selectorText)).every((r) => document.querySelector(r.selectorText)), null, {timeout: 10000});
+    assert.equal(app.served(), false, 'built before the wasm came');
+    const ahead = await page.evaluate(() => [...document.querySelectorAll('.pic')].filter((p) => !p.closest('#stage'))
+      .map((p) => [p.className, p.closest('[aria-hidden="true"]') !== null, getComputedStyle(p).visibility]));
+    const names = ahead.map(([c]) => c);
+    assert.ok(names.includes('pic p-deck1') && names.includes('pic p-card') && !names.includes('pic p-logo'), names.join());
+    assert.ok(ahead.every(([, hidden, visibility]) => hidden && visibility === 'hidden'), JSON.stringify(ahead));
+
+    const fresh = `.p-zz{--pic:url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'%3E` +
+      `%3Crect width='1' height='1' fill='red'/%3E%3C/svg%3E")}`;
+    assert.equal(await svgDocumentsBuilt(page, ['p-deck1', 'p-deck2', 'p-card']), 0, 'the deck pictures, built ahead');
+    assert.equal(await svgDocumentsBuilt(page, ['p-zz'], fresh), 1, 'a picture never seen');
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
   }
 });

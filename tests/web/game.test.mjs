@@ -100,9 +100,8 @@ async function showCategory(page, n) {
     const y = pager.y + pager.height / 2;
     await swipe(page, [pager.x + pager.width * 0.85, y], [pager.x + pager.width * 0.15, y]);
   }
-  await page.waitForFunction((want) => /\/page(\d)\.svg/.exec(
-    getComputedStyle(document.querySelector('#stage [data-object="PageIndex"] .pic')).backgroundImage)?.[1] === want,
-  String(page1 + 1));
+  await page.waitForFunction((want) => document.querySelector('#stage [data-object="PageIndex"] .pic')
+    .classList.contains('p-page' + want), String(page1 + 1));
   // The page snaps into place once the finger is up.
   await page.waitForFunction((name) => {
     const r = document.querySelector(`#stage [data-object="${name}"]`).getBoundingClientRect();

@@ -7,7 +7,7 @@ import {test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 
-const BRIDGE = /\/bridge\.[0-9a-f]{8}\.js$/;
+const SCRIPT = /\/clinko\.[0-9a-f]{8}\.js$/;
 const MESSAGE = {
   'en-US': 'Clinko could not load. Check your connection and reload.',
   'fr-FR': 'Clinko n’a pas pu se charger. Vérifiez votre connexion et rechargez la page.',
@@ -26,7 +26,7 @@ for (const [fault, handle, within] of FAULTS) {
       const page = await context.newPage();
       const errors = [];
       page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-      await page.route(BRIDGE, handle);
+      await page.route(SCRIPT, handle);
       const started = Date.now();
       // Not until the load event: a script never answered holds it back.
       await page.goto(suite.server.url + 'index.html', {waitUntil: 'commit'});

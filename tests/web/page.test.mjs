@@ -30,7 +30,8 @@ test('the scene is drawn as elements in canvas units, with names, roles and pict
     assert.deepEqual(info.name, ['textbox', 0, 'Player name']);
     assert.deepEqual(info.play, ['button', 'Play']);
     assert.deepEqual(info.title, ['status', 'polite', [['Clinko ', '28px'], ['demo', '14px']]]);
-    assert.match(info.picture, /\/data\/pictures\/logo\.svg"\)$/);
+    // The picture comes in the page's style; the logo is a file too, as the tab's icon.
+    assert.match(info.picture, /^url\("data:image\/svg\+xml,%3Csvg /);
     assert.equal(info.pointerTargets, 0, 'the engine does the hit test: no element takes pointer events');
     const logo = await page.evaluate(async (url) => (await fetch(url)).status, 'data/pictures/logo.svg');
     assert.equal(logo, 200);

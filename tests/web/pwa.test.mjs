@@ -102,7 +102,7 @@ test('the manifest is served as one, names icons that exist, and makes the app i
 test('the page loads hashed files of the build, and each twin holds its file compressed', () => {
   const page = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
   const named = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm'], ['bridge', 'js']]) {
+  for (const [stem, ext] of [['clinko', 'js'], ['clinko', 'wasm']]) {
     const names = named.filter((n) => n.startsWith(stem + '.') && n.endsWith('.' + ext));
     assert.equal(names.length, 1, `${stem}.${ext}: ${names}`);
     const [, hash] = /^[a-z]+\.([0-9a-f]{8})\.[a-z]+$/.exec(names[0]) || [];
@@ -114,13 +114,13 @@ test('the page loads hashed files of the build, and each twin holds its file com
   const wasm = /href="(clinko\.[0-9a-f]{8}\.wasm)" as="fetch"[^>]* crossorigin>/.exec(page);
   assert.ok(wasm, 'the wasm is preloaded');
   for (const n of named) assert.ok(fs.existsSync(path.join(DIST, n)), n);
-  assert.ok(!fs.existsSync(path.join(DIST, 'clinko.wasm')) && !fs.existsSync(path.join(DIST, 'bridge.js')));
+  assert.ok(!fs.existsSync(path.join(DIST, 'clinko.wasm')) && !fs.existsSync(path.join(DIST, 'clinko.js')));
 
   const compressible = /\.(html|js|css|json|txt|svg|wasm|webmanifest)$/;
   const files = fs.readdirSync(DIST, {recursive: true}).filter((f) => compressible.test(f));
-  // Every text and code file the page names, and then some (pictures, data).
+  // Every text and code file the page names, and then some (the logo, data).
   for (const n of named.filter((x) => compressible.test(x))) assert.ok(files.includes(n), n);
-  assert.ok(files.length > 25, `${files.length} files`);
+  assert.ok(files.length > 15, `${files.length} files`);
   for (const f of files) {
     const raw = fs.readFileSync(path.join(DIST, f));
     assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(DIST, f + '.gz'))).equals(raw), f + '.gz');
@@ -203,19 +203,16 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck pla
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await firstCard(page);
-    // The pictures that the size budget counts as not shown before the first
-    // card are not fetched before it.
-    const budget = fs.readFileSync(path.join(ROOT, 'tools/size_budget.mjs'), 'utf8');
-    const later = JSON.parse(/const LATER = (\[[^\]]*\]);/.exec(budget)[1].replace(/'/g, '"'));
-    assert.ok(later.length && pictures.includes('logo.svg'), later.join());
-    assert.deepEqual(pictures.filter((p) => later.includes(p)), []);
+    // The pictures come in the page: the one fetched before the first card
+    // is the tab's icon.
+    assert.deepEqual([...new Set(pictures.filter(Boolean))], ['logo.svg']);
     const {version, files, precache, texts, content} = workerBuild(DIST);
     const cache = 'clinko-' + version;
     assert.deepEqual(await whenControlled(page), [cache]);
     // The install kept what the first screens need, the English texts and
     // then the deck played; nothing else of a game.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
-    for (const name of ['bridge', 'clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
+    for (const name of ['clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
     assert.ok(!precache.includes(texts.en) && !precache.includes(texts.fr) && files.includes(texts.fr));
     const decks = (file) => [1, 2, 3, 4].map((n) => `data/${file}_${n}.json`);
     assert.deepEqual(content, {en: decks('Json_ENG'), fr: decks('Json_FR')});
@@ -365,21 +362,21 @@ function settledCaches(page) {
 for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installed with the page of another version`, async () => {
   await withControlledCopy(start, async ({dir, context, page, build: old}) => {
 
-    // The next build: its bridge under a new name, its own sw.js and page.
-    const bridge = old.files.find((f) => /^bridge\.[0-9a-f]{8}\.js$/.test(f));
-    const newBridge = 'bridge.0000beef.js';
+    // The next build: its script under a new name, its own sw.js and page.
+    const script = old.files.find((f) => /^clinko\.[0-9a-f]{8}\.js$/.test(f));
+    const newScript = 'clinko.0000beef.js';
     const next = old.version.replace(/^./, (c) => (c === '0' ? '1' : '0'));
     const read = (f) => fs.readFileSync(path.join(dir, f), 'utf8');
-    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replaceAll(bridge, newBridge);
-    const newPage = read('index.html').replace(bridge, newBridge);
+    const newSw = read('sw.js').replace(`'${old.version}'`, `'${next}'`).replaceAll(script, newScript);
+    const newPage = read('index.html').replace(script, newScript);
     const upload = (f, text) => {
       fs.writeFileSync(path.join(dir, f), text);
       for (const twin of ['.gz', '.br']) fs.rmSync(path.join(dir, f + twin), {force: true});
     };
 
     // Hashed files and sw.js first, then a visit.
-    fs.copyFileSync(path.join(dir, bridge), path.join(dir, newBridge));
-    upload('.clinko-files', read('.clinko-files') + `immutable ${newBridge}\n`);
+    fs.copyFileSync(path.join(dir, script), path.join(dir, newScript));
+    upload('.clinko-files', read('.clinko-files') + `immutable ${newScript}\n`);
     upload('sw.js', newSw);
     assert.deepEqual(await settledCaches(page), ['clinko-' + old.version], 'the new worker is not installed');
     await context.setOffline(true);
@@ -395,6 +392,6 @@ for (const [kind, start] of SERVERS) test(`${kind}: a new worker is not installe
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.evaluate(() => document.querySelector('.fatal')), null);
-    assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newBridge));
+    assert.ok(await page.evaluate((n) => !!document.querySelector(`script[src="${n}"]`), newScript));
   });
 });

@@ -26,13 +26,13 @@ export function drawPicture(n) {
   s.backgroundColor = '';
   if (!n.pic) {
     n.pic = document.createElement('div');
-    n.pic.className = 'pic';
     n.el.insertBefore(n.pic, n.el.firstChild);
   }
+  // The picture itself is in the page's style, as --pic of its class (the
+  // build writes one rule per picture): no request for it.
+  n.pic.className = 'pic p-' + n.sprite;
   const p = n.pic.style;
-  const url = `url("data/pictures/${n.sprite}.svg")`;
   const size = n.fit === 'cover' ? 'cover' : n.fit === 'stretch' ? '100% 100%' : 'contain';
-  p.backgroundImage = url;
   p.backgroundSize = size;
   p.borderRadius = s.borderRadius;
   // With a picture, the colour tints it: the picture's shape filled with
@@ -43,7 +43,7 @@ export function drawPicture(n) {
   p.backgroundColor = coloured ? `rgb(${tint[0]},${tint[1]},${tint[2]})` : '';
   p.backgroundBlendMode = coloured ? 'multiply' : '';
   for (const prefix of ['', '-webkit-']) {
-    p.setProperty(prefix + 'mask-image', coloured ? url : '');
+    p.setProperty(prefix + 'mask-image', coloured ? 'var(--pic)' : '');
     p.setProperty(prefix + 'mask-size', coloured ? size : '');
   }
 }
