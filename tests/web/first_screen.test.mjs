@@ -59,6 +59,9 @@ for (const {lang, locale, query, viewport} of [
       assert.equal(await page.locator('#loading').isHidden(), true);
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
       assert.deepEqual(await mark(page, KEPT), [true, true, true]);
+      // Its pictures come a few tasks after its first paint, without the engine.
+      await page.waitForFunction(() => !document.documentElement.classList.contains('pics-later'), null, {timeout: 1000});
+      assert.equal(app.served(), false, 'pictures shown before the wasm came');
       // The classes the build drew (a hidden group's "gone" among them).
       const painted = await page.evaluate((l) => {
         const t = document.createElement('template');
@@ -183,6 +186,7 @@ test('the painted pictures need no request, keep their tint and look the same on
     const {page} = app;
     await page.locator('.alert button').click();
     await page.locator('.alert').waitFor({state: 'hidden'});
+    await page.waitForFunction(() => !document.documentElement.classList.contains('pics-later'), null, {timeout: 1000});
     const look = async () => {
       const shot = {};
       for (const name of ['AddPlayerButton', 'ShareButton']) {
@@ -236,8 +240,9 @@ async function svgDocumentsBuilt(page, classes, rule) {
 }
 
 // While the page waits for its script, the pictures no screen shows yet are
-// built one an idle moment, so that the screen that first shows one builds
-// none; a picture never seen (the count's control) is built where it shows.
+// built one an idle moment (after the painted screen's own), so that the
+// screen that first shows one builds none; a picture never seen (the count's
+// control) is built where it shows.
 test('the later screens\' pictures are built ahead, on hidden elements, and the screens reuse them', async () => {
   const app = await openHeldBack(PHONE);
   try {
@@ -249,7 +254,12 @@ test('the later screens\' pictures are built ahead, on hidden elements, and the 
     const ahead = await page.evaluate(() => [...document.querySelectorAll('.pic')].filter((p) => !p.closest('#stage'))
       .map((p) => [p.className, p.closest('[aria-hidden="true"]') !== null, getComputedStyle(p).visibility]));
     const names = ahead.map(([c]) => c);
-    assert.ok(names.includes('pic p-deck1') && names.includes('pic p-card') && !names.includes('pic p-logo'), names.join());
+    assert.ok(names.includes('pic p-deck1') && names.includes('pic p-card'), names.join());
+    // The painted screen's own come first, right after its paint.
+    const painted = await page.evaluate(() => [...new Set([...document.querySelectorAll('.pic')]
+      .filter((p) => p.parentElement.id !== 'pics-ahead').map((p) => p.className))]);
+    assert.ok(painted.length > 0);
+    assert.deepEqual(names.slice(0, painted.length).sort(), painted.sort());
     assert.ok(ahead.every(([, hidden, visibility]) => hidden && visibility === 'hidden'), JSON.stringify(ahead));
 
     const fresh = `.p-zz{--pic:url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'%3E` +
