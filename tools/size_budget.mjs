@@ -25,17 +25,19 @@ import {fileURLToPath} from 'node:url';
 // scripts minified (1 KB), and the three pictures not shown before the first
 // card no longer counted; then 5 KB of the wasm's code (103.9 to 98.7 KB).
 // The pictures then went into the page's style, which takes their bytes
-// and leaves their requests and headers (the tab's icon stays a file).
+// and leaves their requests and headers (the tab's icon stays a file), and
+// the two scripts became one; with 0.8 KB off the wasm, 96.3 KB in French.
 // French, the larger, sets it.
-const BUDGET = 102 * 1024;
+const BUDGET = 99 * 1024;
 // The whole first visit: the service worker keeps the player's language
 // only, and takes from the browser's cache what the page already has. Four
 // deck files came to 2 KB gzip more than the one content file did; the other
 // language's texts, kept so that it started offline too, added 2 KB (French:
 // 142.5 KB). Then the install kept only what the first screens need and the
 // deck played, leaving the other decks and the other language's texts to a
-// later visit (about 40 KB gzip; 142.5 to 101.2 KB in French).
-const VISIT_BUDGET = 106 * 1024;
+// later visit (about 40 KB gzip; 142.5 to 101.2 KB in French; 98.1 KB with
+// the pictures in the page).
+const VISIT_BUDGET = 101 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
