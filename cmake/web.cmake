@@ -231,7 +231,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
   set(lean "")
   set(rest "${page}")
+  # The search below, and the one for the policy's hashes, pass over a
+  # script holding a "<": it would go unminified and be refused by the
+  # page's policy. Counting the scripts catches that.
+  string(REGEX MATCHALL "<script>" tags "${page}")
+  list(LENGTH tags inline_scripts)
+  set(found 0)
   while(rest MATCHES "<script>([^<]*)</script>")
+    math(EXPR found "${found} + 1")
     set(code "${CMAKE_MATCH_1}")
     string(FIND "${rest}" "<script>${code}</script>" at)
     string(SUBSTRING "${rest}" 0 ${at} before)
@@ -248,6 +255,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(LENGTH "${before}<script>${code}</script>" n)
     string(SUBSTRING "${rest}" ${n} -1 rest)
   endwhile()
+  if(NOT found EQUAL inline_scripts)
+    message(FATAL_ERROR "web.cmake: an inline script of web/index.html holds a \"<\" (in its code or a "
+                        "comment), which the build's search for the inline scripts passes over; write it another way")
+  endif()
   set(page "${lean}${rest}")
   # ---- the first screen, painted from index.html ----
   # The style goes into the page, so that nothing but the page is needed to
