@@ -5,8 +5,8 @@
 // The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files but the languages' texts, the
-// logo: the other pictures are in the page), TEXTS, each language's start texts, and CONTENT, the deck files
-// of each language. A first install keeps PRECACHE and the texts of the
+// logo: the other pictures are in the page), TEXTS, each language's start
+// texts, and CONTENT, the deck files of each language. A first install keeps PRECACHE and the texts of the
 // language the page registered the worker with (sw.js?lang=fr): the page
 // registers it after its first card, and a first visit downloads little more
 // than the page did. The page then names the decks it has (a message

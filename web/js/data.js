@@ -5,10 +5,11 @@
 // English deck), each read only at a game's start: the first deck's download
 // starts from the page's head (index.html), the others once a game has shown
 // or the page is idle (otherDecks; not on a first visit, start.js), and a
-// deck a game asks for that is not on its way yet at once. The engine reads them all through loadText, and asks
-// textComing whether one it lacks is still on its way: a game started before
-// its cards are in waits for the download already made, never for a second
-// one (and never for a synchronous request).
+// deck a game asks for that is not on its way yet at once. The engine reads
+// them all through loadText, and asks textComing whether one it lacks is
+// still on its way: a game started before its cards are in waits for the
+// download already made, never for a second one (and never for a
+// synchronous request).
 
 import {PLAIN_NAME, app, french, guard, later, params} from './core.js';
 import {wake} from './frames.js';  // so that a resting engine sees what came in

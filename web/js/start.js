@@ -19,9 +19,9 @@ export function wasmUrl() {
 // once the page's own downloads are over: a second after a game has shown
 // (its first card painted and fitted by then, even on a slow phone) or once
 // the page has been loaded 5 s and is idle. On a first visit its install
-// downloads only what the page has not needed yet (the worker's
-// script, the manifest), and it keeps the decks the page has; another deck comes when a
-// game asks for it, and is kept as it passes. A page that starts under a
+// downloads only what the page has not needed yet (the worker's script,
+// the manifest), and it keeps the decks the page has; another deck comes
+// when a game asks for it, and is kept as it passes. A page that starts under a
 // worker (a later visit) fetches the other decks at that moment, through
 // it, and has it keep what else plays offline: every deck, the other
 // language's texts.
