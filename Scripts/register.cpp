@@ -19,7 +19,7 @@
 #include "Scripts/translatedLabel.h"
 #include "_ads/Advertisements.h"
 #include "_privacyPolicy/Scripts/adsPrivacyPolicy.h"
-#include "platform/engine/widgets.h"
+#include "platform/engine/types.h"
 
 void registerGameTypes() {
   eng::registerEngineTypes();

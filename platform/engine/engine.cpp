@@ -9,6 +9,7 @@
 #include "engine_internal.h"
 #include "physics.h"
 #include "registry.h"
+#include "types.h"
 #include "widgets.h"
 
 namespace eng {
@@ -202,7 +203,8 @@ void Engine::frame(float seconds) {
   scene_->flushDestroyed();
 
   std::string ops;
-  if (in_->render) ops = in_->renderer.diff(*scene_, in_->interpolate ? accumulator / kPhysicsStep : 1.0f);
+  if (in_->render)
+    ops = in_->renderer.diff(*scene_, in_->interpolate ? accumulator / kPhysicsStep : 1.0f, time_.timeScale);
   planNextFrame(!ops.empty());
   if (!ops.empty()) backend_.present(ops);
 }

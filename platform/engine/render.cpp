@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
 #include "json.h"
 #include "layout.h"
 #include "physics.h"
@@ -218,6 +217,13 @@ struct PropWriter {
   }
 };
 
+// How the frame moves a turning body: where it is between its last two
+// physics steps, and the time scale its angular velocity is sent at (the
+// page turns it by that between frames; 0 while paused).
+struct Motion {
+  float physicsBlend, timeScale;
+};
+
 }  // namespace
 
 struct Renderer::State {
@@ -242,8 +248,8 @@ struct Renderer::State {
   std::vector<std::uint32_t> kids, rootKids;
   std::string props;
 
-  void walk(const Scene& s, float blend, OpWriter& w);
-  void writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew, float blend, OpWriter& w);
+  void walk(const Scene& s, Motion m, OpWriter& w);
+  void writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew, Motion m, OpWriter& w);
 };
 
 Renderer::Renderer() : st_(std::make_unique<State>()) {}
@@ -260,10 +266,10 @@ std::size_t Renderer::elementCount() const { return st_->last.nodes.size() + st_
 
 bool Renderer::pending() const { return !st_->allSent; }
 
-std::string Renderer::diff(const Scene& s, float blend) {
+std::string Renderer::diff(const Scene& s, float physicsBlend, float timeScale) {
   std::string out;
   OpWriter w{out};
-  st_->walk(s, blend, w);
+  st_->walk(s, {physicsBlend, timeScale}, w);
   w.close();
   return out;
 }
@@ -272,7 +278,7 @@ std::string Renderer::diff(const Scene& s, float blend) {
 
 // Depth first, parents before their children; then the root's order and the
 // elements that are gone.
-void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
+void Renderer::State::walk(const Scene& s, Motion m, OpWriter& w) {
   pass++;
   std::size_t visited = 0;
   Budget budget(frames++);
@@ -335,7 +341,7 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
     }
     p.parent = it.parent;
     p.pass = pass;
-    writeElement(s, o, box, p, isNew, blend, w);
+    writeElement(s, o, box, p, isNew, m, w);
     if (isNew || kids != p.kids) {
       w.order(o.id(), kids);
       p.kids = kids;
@@ -354,8 +360,8 @@ void Renderer::State::walk(const Scene& s, float blend, OpWriter& w) {
 
 // ---- write ----
 
-void Renderer::State::writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew,
-                                   float blend, OpWriter& w) {
+void Renderer::State::writeElement(const Scene& s, const GameObject& o, const Box& box, Node& p, bool isNew, Motion m,
+                                   OpWriter& w) {
   props.clear();
   PropWriter pw{props, isNew};
   const RectTransform& r = o.rect();
@@ -371,10 +377,10 @@ void Renderer::State::writeElement(const Scene& s, const GameObject& o, const Bo
   pw.f("h", box.size.y, p.h);
   pw.f("px", r.pivot.x, p.px);
   pw.f("py", r.pivot.y, p.py);
-  pw.f("rot", rb ? rb->drawnRotation(blend) : r.rotation.z, p.rot);
+  pw.f("rot", rb ? rb->drawnRotation(m.physicsBlend) : r.rotation.z, p.rot);
   pw.f("sx", r.scale.x, p.sx);
   pw.f("sy", r.scale.y, p.sy);
-  pw.f("av", rb ? rb->angularVelocity * Engine::current().time().timeScale : 0.0f, p.av);
+  pw.f("av", rb ? rb->angularVelocity * m.timeScale : 0.0f, p.av);
   pw.f("alpha", group ? group->alpha : 1.0f, p.alpha);
   pw.flag("clip", p.found.scroll, p.clip);
 

@@ -30,8 +30,10 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Ops since the last call; "" when nothing changed.
-  std::string diff(const Scene& s, float physicsBlend);
+  // Ops since the last call; "" when nothing changed. physicsBlend places a
+  // turning body between its last two physics steps; timeScale is the
+  // engine's, which the angular velocity sent to the page is scaled by.
+  std::string diff(const Scene& s, float physicsBlend, float timeScale);
   void reset();                      // the page starts over (a new scene)
   std::size_t elementCount() const;  // elements the page has, the root included
   // Elements wait for a later frame's budget: another diff would send them.

@@ -22,7 +22,7 @@ GameObject& Component::gameObject() const {
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent()) {
-    if (!o->active_ || o->destroyed_) return false;
+    if (!o->active_) return false;
     if (o->id_ == scene().prefabRoot()->id_) return false;  // templates never run
   }
   return true;
@@ -45,7 +45,7 @@ Component* GameObject::firstInChildren(TypeKey key) const {
   if (Component* c = own(key)) return c;
   for (auto id : children_) {
     GameObject* ch = scene().object(id);
-    if (!ch || !ch->active_ || ch->destroyed_) continue;
+    if (!ch || !ch->active_) continue;
     if (Component* c = ch->firstInChildren(key)) return c;
   }
   return nullptr;
@@ -67,7 +67,7 @@ int GameObject::siblingIndex() const {
 GameObject* GameObject::findChild(std::string_view name) const {
   for (auto id : children_) {
     GameObject* c = scene().object(id);
-    if (c && !c->destroyed_ && c->name_ == name) return c;
+    if (c && c->name_ == name) return c;
   }
   return nullptr;
 }
@@ -162,7 +162,7 @@ GameObject* Scene::createPrefab(std::string name) { return create(std::move(name
 static GameObject* findIn(const GameObject& o, std::string_view name) {
   for (std::size_t i = 0; i < o.childCount(); i++) {
     GameObject* c = o.child(i);
-    if (!c || c->destroyed() || !c->activeSelf()) continue;
+    if (!c || !c->activeSelf()) continue;
     if (c->name() == name) return c;
     if (GameObject* f = findIn(*c, name)) return f;
   }
@@ -202,7 +202,7 @@ GameObject* Scene::copyTree(const GameObject& src, GameObject* parent, IdMap& ob
     GameObject* ch = object(id);
     // Objects made by this copy are left out: an object copied into its own
     // subtree is copied as it was, not again and again.
-    if (ch && !ch->destroyed_ && id < objMap.front().second) copyTree(*ch, dst, objMap, compMap);
+    if (ch && id < objMap.front().second) copyTree(*ch, dst, objMap, compMap);
   }
   return dst;
 }
@@ -219,7 +219,7 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 void Scene::awakeSubtree(GameObject* o) {
-  if (!o->active_ || o->destroyed_) return;
+  if (!o->active_) return;
   // Children are listed first so that a hook which changes the tree does not
   // shift what is visited.
   std::vector<std::uint32_t> kids = o->children_;
@@ -237,7 +237,7 @@ void Scene::awakeSubtree(GameObject* o) {
 }
 
 static void collectFrom(const Scene& s, const GameObject& o, std::vector<std::uint32_t>& out) {
-  if (!o.activeSelf() || o.destroyed()) return;
+  if (!o.activeSelf()) return;
   for (auto& c : o.components()) out.push_back(c->id());
   for (std::size_t i = 0; i < o.childCount(); i++)
     if (GameObject* ch = o.child(i)) collectFrom(s, *ch, out);
@@ -259,7 +259,7 @@ const std::vector<std::uint32_t>& Scene::activeComponents() const {
 }
 
 void Scene::destroy(GameObject* o) {
-  if (!o || o->destroyed_) return;
+  if (!o) return;
   pendingDestroy_.push_back(o->id_);
 }
 
@@ -274,7 +274,7 @@ void Scene::flushDestroyed() {
   ids.swap(pendingDestroy_);
   for (auto id : ids) {
     GameObject* o = object(id);
-    if (!o || o->destroyed_) continue;
+    if (!o) continue;  // destroyed twice, or with a parent already gone
     if (GameObject* p = o->parent()) {
       auto& v = p->children_;
       v.erase(std::remove(v.begin(), v.end(), id), v.end());

@@ -145,8 +145,6 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* add(std::unique_ptr<Component> c, const TypeInfo& type);
 
-  bool destroyed() const { return destroyed_; }
-
  private:
   friend class Scene;
   std::string name_;
@@ -154,7 +152,6 @@ class GameObject {
   std::uint32_t parent_ = 0;
   std::vector<std::uint32_t> children_;
   bool active_ = true;
-  bool destroyed_ = false;
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
   // The first component of the type with `key`, in getInChildren's order:
@@ -198,7 +195,10 @@ class Scene {
   // `parent`, keeping its local placement. References inside the copied
   // subtree are pointed at the copies; the copies get their hooks.
   GameObject* instantiate(const GameObject& original, GameObject* parent);
-  void destroy(GameObject* object);  // carried out at the end of the frame
+  // Carried out at the end of the frame: until then the object lives on
+  // (found, updated, drawn); then its slot and its components' are emptied,
+  // so every handle to them reads empty.
+  void destroy(GameObject* object);
   void flushDestroyed();
 
   // Objects kept outside the tree, only to be copied (row templates).
@@ -261,8 +261,7 @@ T* as(Component* c) {
 template <class T>
 T* Ref<T>::get() const {
   if constexpr (std::is_same_v<T, GameObject>) {
-    GameObject* o = scene().object(id);
-    return (o && !o->destroyed()) ? o : nullptr;
+    return scene().object(id);  // a destroyed object's slot is empty
   } else {
     Component* c = scene().component(id);
     T* t = as<T>(c);
@@ -282,7 +281,7 @@ void GameObject::collect(std::vector<T*>& out) const {
     if (auto* t = as<T>(c.get())) out.push_back(t);
   for (auto id : children_) {
     GameObject* ch = scene().object(id);
-    if (ch && ch->active_ && !ch->destroyed_) ch->collect(out);
+    if (ch && ch->active_) ch->collect(out);
   }
 }
 

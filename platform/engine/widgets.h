@@ -25,6 +25,7 @@ void invoke(const Binding& b);  // does nothing when the component is gone
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class ImageFit { Contain, Cover, Stretch };
+// Their names, as scene files and the render ops write them (types.cpp).
 const char* nameOf(HAlign a);
 const char* nameOf(VAlign a);
 const char* nameOf(ImageFit f);
@@ -140,7 +141,5 @@ class PageLayout : public Component {
   void layout();
   void update() override { layout(); }
 };
-
-void registerEngineTypes();
 
 }  // namespace eng

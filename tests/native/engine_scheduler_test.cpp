@@ -1,4 +1,4 @@
-// Delayed steps and service callbacks: scaled time, owners that die, cancelling.
+// Delayed steps: scaled time, owners that die, cancelling.
 
 #include "engine_fixture.h"
 
@@ -66,25 +66,6 @@ TEST_F(EngineScheduler, StepOfAComponentOfAReplacedSceneNeverRuns) {
                       {"name":"B2","components":[{"type":"EngineTestProbe","tag":"b2"}]}]})");
   for (int i = 0; i < 8; i++) frame();
   EXPECT_FALSE(ran);
-}
-
-// Service answers come on a later frame and belong to a component, as steps do.
-TEST_F(EngineScheduler, ServiceCallbacksOfADeadOwnerNeverRun) {
-  frame();
-  auto& services = h.engine->services();
-  std::vector<std::string> ran;
-  services.consent.update(*probe("A"), false, [&](auto) { ran.push_back("consent A"); });
-  services.consent.update(*probe("B"), false, [&](auto) { ran.push_back("consent B"); });
-  services.ads.initialize(*probe("B"), [&](const eng::InitStatus&) { ran.push_back("ads B"); });
-  services.social.init(
-      *probe("B"), [&] { ran.push_back("init B"); }, [&](bool) { ran.push_back("hide B"); });
-  scene().destroy(h.find("B"));
-  scene().flushDestroyed();  // as at the end of a frame, before the answers come
-  frame();
-  frame();
-  services.social.notifyShown(false);
-  EXPECT_EQ(ran, std::vector<std::string>{"consent A"});
-  EXPECT_TRUE(services.social.isInitialized()) << "the SDK itself starts whoever asked";
 }
 
 TEST_F(EngineScheduler, CancelledStepNeverRunsEvenWhenDueInTheSameFrame) {

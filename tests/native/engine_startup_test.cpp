@@ -1,3 +1,4 @@
+// The app's start as the harness runs it: the scene, its hooks, its first frames.
 #include <gtest/gtest.h>
 
 #include "platform/native/harness.h"
