@@ -2,6 +2,9 @@
 // thread of a small pool, so that a thousand idle or slow connections cost
 // sockets and a little memory each, never a thread; files go out from their
 // descriptor.
+//
+// Sections: connections, headers and ranges; the server (its sweeper, log
+// and answers); the library's callbacks; start and stop.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
@@ -24,6 +27,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// ---- connections, headers and ranges ----
 
 namespace {
 
@@ -127,6 +132,8 @@ RangeFit fitRange(std::string_view h, std::uint64_t size, std::uint64_t& first, 
 }
 
 }  // namespace
+
+// ---- the server: its sweeper, log and answers ----
 
 struct StaticServer::Impl {
   ServeOptions opt;
@@ -389,6 +396,8 @@ struct StaticServer::Impl {
     return self->error(c, m, url, 405);
   }
 };
+
+// ---- start and stop ----
 
 StaticServer::StaticServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 StaticServer::~StaticServer() { stop(); }

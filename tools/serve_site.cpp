@@ -1,4 +1,7 @@
 // What a request path names in the site folder, and each file's headers.
+//
+// Sections: path checks; the build's file list; resolving a path; headers
+// (types, guards, encodings); dates, validators and the log.
 #include "tools/serve_site.h"
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace serve {
+// ---- path checks ----
+
 namespace {
 
 int hexValue(char c) {
@@ -93,6 +98,8 @@ Resolved failed(int status) {
 
 }  // namespace
 
+// ---- the build's file list ----
+
 SiteList readSiteList(const fs::path& root) {
   SiteList list;
   std::ifstream in(root / kSiteListName);
@@ -129,6 +136,8 @@ std::shared_ptr<const SiteList> SiteListCache::get() {
   }
   return list_;
 }
+
+// ---- resolving a path ----
 
 std::optional<fs::path> regularInside(const fs::path& root, const fs::path& p) {
   std::error_code ec;
@@ -176,6 +185,8 @@ Resolved resolve(const fs::path& root, std::string_view urlPath, const SiteList*
   if (folder && !wantsFolder) return failed(301);
   return {200, real, name};
 }
+
+// ---- headers: types, guards, encodings ----
 
 std::string contentTypeFor(const fs::path& file) {
   static const std::pair<const char*, const char*> types[] = {
@@ -226,6 +237,8 @@ bool accepts(std::string_view header, std::string_view coding) {
   });
   return found;
 }
+
+// ---- dates, validators and the log ----
 
 namespace {
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

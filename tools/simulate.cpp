@@ -5,6 +5,9 @@
 // screen is turning, and it records every card the game shows.
 // The scene objects it taps: TapArea, NextPlayerClose, AddRuleButton,
 // RuleField, StoreRuleButton and EndCategory1..4.
+//
+// Sections: card kinds; the simulation (set-up and the run); the screen, as
+// a player sees and touches it; one game; totals; the command.
 #include "tools/simulate.h"
 
 #include <unistd.h>
@@ -24,6 +27,8 @@
 
 namespace sim {
 
+// ---- card kinds ----
+
 const char* kindName(int code) {
   if (code == 0) return "stop";
   if (code == 1) return "bottle";
@@ -32,6 +37,8 @@ const char* kindName(int code) {
   if (code == 11) return "own_rule";
   return "action";
 }
+
+// ---- the simulation: set-up and the run ----
 
 namespace {
 
@@ -347,6 +354,8 @@ class Simulation {
       violation("the game counted " + std::to_string(stats_.counted) + " cards, not 60");
   }
 
+  // ---- totals ----
+
   // Adds the game to the totals, and its repeats to its deck's when the same
   // roster played the deck before.
   void finishGame() {
@@ -405,6 +414,8 @@ class Simulation {
 }  // namespace
 
 }  // namespace sim
+
+// ---- the command ----
 
 int cmdSimulate(int argc, char** argv) {
   sim::Options o;

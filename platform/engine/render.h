@@ -11,8 +11,12 @@
 //              per second the page turns it by between frames), alpha, clip
 //     picture  bg (CSS colour), sprite, fit, radius
 //     text     hasText, spans ([[text, size]...]), fs, color, align, valign,
-//              bold, fitText, role
-//     control  control ("", "button", "input"), label, name
+//              bold, fitText
+//     aria     role, control ("", "button", "input"), label
+//     name     name
+// These names are the table of web/js/names.js (RENDER_OPS, RENDER_PROPS),
+// which the page draws by; engine_render_names_test.cpp fails when the
+// renderer sends another name or leaves one out.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,8 @@
 
 namespace eng {
 
+// ---- reading objects, placements and fields (Loader) ----
+
 namespace {
 
 // Deeper trees are refused: every walk of the tree recurses, and no screen
@@ -152,6 +154,8 @@ struct Loader {
 };
 
 }  // namespace
+
+// ---- the build in steps (SceneBuild, Engine::beginScene and loadStep) ----
 
 // A scene being built: the file's parts, parsed one per step and kept until
 // the fields (which point into them) are read.

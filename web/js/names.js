@@ -53,3 +53,22 @@ export const EXPORTS = [
   'clk_target_fps',
   'clk_back',
 ];
+
+// The render ops (platform/engine/render.cpp writes them, ops.js and draw.js
+// apply them, tools/snapshot.mjs reads them): each op with its own fields,
+// and the properties a set op may carry, by the layer of the node they
+// draw. tests/native/engine_render_names_test.cpp checks that the renderer
+// sends exactly these and that the page reads no other.
+export const RENDER_OPS = {
+  add: ['id', 'parent', 'name'],
+  del: ['id'],
+  order: ['id', 'kids'],
+  set: ['id'],
+};
+export const RENDER_PROPS = {
+  box: ['x', 'y', 'w', 'h', 'px', 'py', 'rot', 'sx', 'sy', 'av', 'alpha', 'clip'],
+  picture: ['bg', 'sprite', 'fit', 'radius'],
+  text: ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'],
+  aria: ['role', 'control', 'label'],
+  name: ['name'],
+};

@@ -3,10 +3,18 @@
 // own, and the turning pictures (the bottle) moved on at the display's rate
 // between two engine frames. The element's node record is `el._clinko`. The
 // first screen that index.html painted is taken over as the nodes it shows.
+// The ops' and properties' names are those of RENDER_OPS and RENDER_PROPS
+// (names.js).
+//
+// Sections: nodes; the first screen painted from index.html; add, del and
+// order; set, and the turning pictures; a new card; batches of ops.
 
 import {guard, nextTask, stage} from './core.js';
 import {drawAria, drawPicture, drawText} from './draw.js';
 import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
+import {RENDER_PROPS} from './names.js';
+
+// ---- nodes ----
 
 const nodes = new Map();  // object id → node
 
@@ -96,6 +104,8 @@ function endPainted() {
   for (const n of nodes.values()) n.drawn = null;
 }
 
+// ---- add, del and order ----
+
 function opAdd(op) {
   const parent = op.parent ? nodes.get(op.parent) : null;
   const n = nodes.get(op.id) || makeNode(op.id);
@@ -131,8 +141,10 @@ function opOrder(op) {
   }
 }
 
-const TEXT_PROPS = ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'];
-const PICTURE_PROPS = ['bg', 'sprite', 'fit', 'radius'];
+// ---- set, and the turning pictures ----
+
+// Each layer of a node is drawn again when a property of its own changes.
+const {picture: PICTURE_PROPS, text: TEXT_PROPS, aria: ARIA_PROPS} = RENDER_PROPS;
 
 // A turning picture (the bottle) is drawn at the display's rate: between
 // two engine frames its rotation moves on by its angular velocity.
@@ -192,7 +204,6 @@ function opSet(op0) {
     }
   }
   if ('clip' in op) s.overflow = op.clip ? 'hidden' : '';
-  // op.blocks has nothing to draw: the engine does the hit test.
   let picture = false;
   for (const k of PICTURE_PROPS) if (k in op) { n[k] = op[k]; picture = true; }
   if (picture) drawPicture(n);
@@ -201,11 +212,13 @@ function opSet(op0) {
   if (text) drawText(n, op);
   if ('w' in op || 'h' in op) if (n.fitText) fitDirty.add(n);
   let aria = false;
-  for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
+  for (const k of ARIA_PROPS) if (k in op) { n[k] = op[k]; aria = true; }
   if (aria) drawAria(n);
   if ('name' in op) n.el.dataset.object = op.name;
   if (text && 'spans' in op && n.el.dataset.object === CARD_TEXT) showNewCard(n);
 }
+
+// ---- a new card ----
 
 // A new card comes in with a short slide, so that two cards of the same
 // colour in a row still read as a change; where the player asked for less
@@ -221,6 +234,8 @@ function showNewCard(n) {
     : [{opacity: 0, transform: 'translateX(12%)'}, {opacity: 1, transform: 'none'}];
   n.txt.animate(frames, {duration: 150, easing: 'ease-out'});
 }
+
+// ---- batches of ops ----
 
 function applyOps(text) {
   const ops = JSON.parse(text);
