@@ -1,6 +1,7 @@
 // The widgets' behaviour: click bindings, rich text spans, the text field,
-// scroll views and the two layouts (their registration by name is types.cpp).
-// Sections: text and controls, ScrollView, layouts.
+// scroll views and the two layouts; and how a scene file writes their named
+// values and bindings (their registration by name is types.cpp).
+// Sections: text and controls, ScrollView, layouts, named values and bindings.
 #include "widgets.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "engine.h"
 #include "json.h"
 #include "registry.h"
+#include "widget_fields.h"
 
 namespace eng {
 
@@ -239,6 +241,64 @@ void PageLayout::layout() {
   me.anchorMax = {0, 1};
   me.pivot = {0, 0};
   me.size = {float(n) * w, 0};
+}
+
+// ---- named values and bindings ----
+
+namespace {
+
+const char* const kHAlign[] = {"left", "center", "right"};
+const char* const kVAlign[] = {"top", "middle", "bottom"};
+const char* const kFit[] = {"contain", "cover", "stretch"};
+
+template <class E, std::size_t N>
+std::string loadName(E& v, const Json& j, const char* const (&names)[N]) {
+  if (!j.IsString()) return "expected a string";
+  std::string given = str(j);
+  std::string all;
+  for (std::size_t i = 0; i < N; i++) {
+    if (given == names[i]) {
+      v = E(i);
+      return "";
+    }
+    all += (i ? ", " : "") + std::string(names[i]);
+  }
+  return "'" + given + "' is not one of " + all;
+}
+
+}  // namespace
+
+const char* nameOf(HAlign a) { return kHAlign[int(a)]; }
+const char* nameOf(VAlign a) { return kVAlign[int(a)]; }
+const char* nameOf(ImageFit f) { return kFit[int(f)]; }
+
+std::string loadValue(HAlign& v, const Json& j, const Resolver&) { return loadName(v, j, kHAlign); }
+std::string loadValue(VAlign& v, const Json& j, const Resolver&) { return loadName(v, j, kVAlign); }
+std::string loadValue(ImageFit& v, const Json& j, const Resolver&) { return loadName(v, j, kFit); }
+
+std::string loadValue(std::vector<Binding>& onClick, const Json& j, const Resolver& r) {
+  if (!j.IsArray()) return "expected a list of {target, component, handler}";
+  onClick.clear();
+  for (auto& e : j.GetArray()) {
+    if (!e.IsObject()) return "expected a list of {target, component, handler}";
+    const Json *t = member(e, "target"), *k = member(e, "component"), *h = member(e, "handler");
+    if (!t || !k || !h || !t->IsString() || !k->IsString() || !h->IsString())
+      return "a binding needs the strings target, component and handler";
+    GameObject* target = r.object(str(*t));
+    if (!target) return "binding target '" + str(*t) + "' is not an object id";
+    const TypeInfo* type = Registry::instance().find(str(*k));
+    if (!type) return "binding names the unknown component type '" + str(*k) + "'";
+    Component* found = nullptr;
+    for (auto& comp : target->components())
+      if (comp->type().isA(type->name)) found = comp.get();
+    if (!found) return "binding target '" + str(*t) + "' has no " + type->name;
+    if (!found->type().handlers.count(str(*h))) return type->name + " has no handler '" + str(*h) + "'";
+    onClick.push_back({found->id(), str(*h)});
+  }
+  return "";
+}
+void remapValue(std::vector<Binding>& onClick, const IdMap&, const IdMap& components) {
+  for (auto& b : onClick) b.component = remapId(b.component, components);
 }
 
 }  // namespace eng

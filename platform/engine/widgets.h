@@ -25,7 +25,7 @@ void invoke(const Binding& b);  // does nothing when the component is gone
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class ImageFit { Contain, Cover, Stretch };
-// Their names, as scene files and the render ops write them (types.cpp).
+// Their names, as scene files and the render ops write them.
 const char* nameOf(HAlign a);
 const char* nameOf(VAlign a);
 const char* nameOf(ImageFit f);
