@@ -186,6 +186,23 @@ TEST_F(EngineRender, ChangesSendOnlyWhatChanged) {
   EXPECT_EQ(h.backend.presents, before);
 }
 
-// A field's limit counts characters: a cut never splits a multi-byte one.
+// The page turns a spinning picture between frames by its angular velocity
+// at the engine's time scale: not at all while the game is paused.
+TEST_F(EngineRender, ATurningBodysSpeedIsSentAtTheTimeScale) {
+  h.frames(1);
+  int r = id("R");
+  auto* body = h.find("R")->get<eng::Rigidbody2D>();
+  struct Case {
+    float velocity, timeScale, sent;
+  } cases[] = {{90, 1, 90}, {90, 0.5f, 45}, {90, 0, 0}, {-30, 2, -60}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.timeScale);
+    body->angularVelocity = c.velocity;
+    h.engine->time().timeScale = c.timeScale;
+    h.engine->frame(0);  // no physics step: the velocity stays as set
+    ASSERT_FALSE(findOp("set", r).is_null());
+    EXPECT_FLOAT_EQ(findOp("set", r)["av"].get<float>(), c.sent);
+  }
+}
 
 }  // namespace
