@@ -370,7 +370,7 @@ TEST(Trust, UnderReducedMotionTheBottleMakesAShortTurn) {
     g.h->backend.reduceMotion = true;
     g.players({"Ana", "Ben"});
     g.gs->StartTheGame();
-    g.gs->spinBottle = "yes";
+    g.gs->spinBottle = Bottle::Yes;
     g.tap();
     float t = 0;
     while (g.gs->bottleBody()->angularVelocity != 0 && t < 10) {
