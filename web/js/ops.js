@@ -20,7 +20,7 @@ function makeNode(id, el = null) {
     px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
     bg: '', sprite: '', fit: 'contain', radius: 0,
     hasText: false, spans: [], fs: 16, color: '', align: 'center', valign: 'middle', bold: false, fitText: false,
-    role: '', control: '', label: '',
+    role: '', control: '', label: '', disabled: false,
   };
   el._clinko = n;
   nodes.set(id, n);
@@ -42,6 +42,7 @@ let paintedFrames = 0;
 export const DRAWN_DEFAULTS = {
   px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, alpha: 1, clip: false, bg: '', sprite: '', fit: '', radius: 0,
   hasText: false, align: 'center', valign: 'middle', bold: false, fitText: false, role: '', control: '', label: '',
+  disabled: false,
 };
 function adoptPainted() {
   paintedFrames = Number(stage.dataset.frames) || 0;
@@ -201,7 +202,7 @@ function opSet(op0) {
   if (text) drawText(n, op);
   if ('w' in op || 'h' in op) if (n.fitText) fitDirty.add(n);
   let aria = false;
-  for (const k of ['role', 'control', 'label']) if (k in op) { n[k] = op[k]; aria = true; }
+  for (const k of ['role', 'control', 'label', 'disabled']) if (k in op) { n[k] = op[k]; aria = true; }
   if (aria) drawAria(n);
   if ('name' in op) n.el.dataset.object = op.name;
   if (text && 'spans' in op && n.el.dataset.object === CARD_TEXT) showNewCard(n);
