@@ -183,36 +183,9 @@ GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGiv
   const int code = *drawn;
   prepareFace(code);
 
-  // The index, its texts, and the repeat guard.
-  int index = 0;
-  std::string cardText, endText;
-  if (code == card::OwnRule) {
-    // Own rules set aside in this request are not picked again.
-    std::vector<int> open;
-    for (int i = 0; i < int(addedRules.size()); i++)
-      if (!ownGivenUp.count(addedRules[std::size_t(i)])) open.push_back(i);
-    index = ownGivenUp.empty() ? host.random(0, int(addedRules.size()))
-                               : open[std::size_t(host.random(0, int(open.size())))];
-    cardText = addedRules[std::size_t(index)];
-  } else {
-    const auto& list = *listOf(selectedCategory.get(), code);
-    std::vector<int>& used = usedOf(code);
-    int n = drawable(list, code);
-    do index = host.random(0, n);
-    while (has(used, index));
-    if (code != card::Rule) used.push_back(index);
-    if (std::find(rounds.begin(), rounds.end(), roundKey(code, index)) != rounds.end()) return Outcome::Redraw;
-    if (code == card::Rule) {
-      // Either index names the pair: the rule, then its end text.
-      int first = index % 2 ? index - 1 : index;
-      cardText = list[std::size_t(first)];
-      endText = list[std::size_t(first + 1)];
-      usedRules.push_back(first);
-      usedRules.push_back(first + 1);
-    } else {
-      cardText = list[std::size_t(index)];
-    }
-  }
+  std::optional<Entry> entry = pickEntry(host, code, ownGivenUp);
+  if (!entry) return Outcome::Redraw;
+  auto& [index, cardText, endText] = *entry;
 
   std::optional<std::vector<int>> chosen = choosePlayers(cardText, playersName, french, host);
   if (!chosen) {
@@ -226,6 +199,41 @@ GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGiv
   lastCard = {code, index, cardText, endText};
   cardsShown++;
   return Outcome::Shown;
+}
+
+// The entry of the code's list, with its texts; nothing when the repeat
+// guard gives it up (its index stays spent).
+std::optional<GameModel::Entry> GameModel::pickEntry(DrawHost& host, int code,
+                                                     const std::set<std::string>& ownGivenUp) {
+  Entry e;
+  if (code == card::OwnRule) {
+    // Own rules set aside in this request are not picked again.
+    std::vector<int> open;
+    for (int i = 0; i < int(addedRules.size()); i++)
+      if (!ownGivenUp.count(addedRules[std::size_t(i)])) open.push_back(i);
+    e.index = ownGivenUp.empty() ? host.random(0, int(addedRules.size()))
+                                 : open[std::size_t(host.random(0, int(open.size())))];
+    e.text = addedRules[std::size_t(e.index)];
+    return e;
+  }
+  const auto& list = *listOf(selectedCategory.get(), code);
+  std::vector<int>& used = usedOf(code);
+  int n = drawable(list, code);
+  do e.index = host.random(0, n);
+  while (has(used, e.index));
+  if (code != card::Rule) used.push_back(e.index);
+  if (std::find(rounds.begin(), rounds.end(), roundKey(code, e.index)) != rounds.end()) return std::nullopt;
+  if (code == card::Rule) {
+    // Either index names the pair: the rule, then its end text.
+    int first = e.index % 2 ? e.index - 1 : e.index;
+    e.text = list[std::size_t(first)];
+    e.endText = list[std::size_t(first + 1)];
+    usedRules.push_back(first);
+    usedRules.push_back(first + 1);
+  } else {
+    e.text = list[std::size_t(e.index)];
+  }
+  return e;
 }
 
 // The stop card at the front of the queue; its slot stays, emptied.

@@ -177,6 +177,11 @@ class GameModel {
   void showStopCard(const std::string& front);
   std::optional<int> drawCode(DrawHost& host, const std::set<std::string>& ownGivenUp);
   void prepareFace(int code);
+  struct Entry {
+    int index = 0;
+    std::string text, endText;
+  };
+  std::optional<Entry> pickEntry(DrawHost& host, int code, const std::set<std::string>& ownGivenUp);
   void fillNames(const std::vector<int>& chosen, std::string& text, std::string& endText) const;
   void moveQueue(int code, const std::string& cardText, const std::string& endText);
   void keep(int code, int index);
