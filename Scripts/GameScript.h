@@ -135,6 +135,7 @@ class GameScript : public eng::Component, public GameModel {
   float sceneDrag_ = -1;         // the bottle's drag as the scene set it
   std::vector<GameModel> undo_;  // the game before each of the last taps, latest last
   int undoShown_ = -1;           // whether the undo control shows as usable (-1: not set yet)
+  double undoneAt_ = -1;         // real time of the last Undo
 };
 
 void registerGameScript();

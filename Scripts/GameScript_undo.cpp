@@ -16,6 +16,9 @@ bool GameScript::canUndo() const { return inGame && !waiting_ && !undo_.empty();
 
 void GameScript::Undo() {
   if (!canUndo()) return;
+  // A double tap takes back one card, not two.
+  if (undoneAt_ >= 0 && eng::time().realTime - undoneAt_ < kReadGuardSeconds) return;
+  undoneAt_ = eng::time().realTime;
   model() = std::move(undo_.back());
   undo_.pop_back();
   restSerial_++;  // a stop step of the bottle taken back no longer acts

@@ -93,6 +93,15 @@ TEST(Undo, TakesBackUpToTenCardsAndNeverPastTheStart) {
   a.undo();
   a.expectAt(oldest);
 
+  // A double tap on Undo takes back one card.
+  for (int i = 0; i < 3; i++) a.next();
+  const Moment twoBack = a.now();
+  a.next();
+  a.undo();
+  a.h->tap("UndoButton");
+  a.h->frames(1);
+  a.expectAt(twoBack);
+
   // Played on, the game deals again from where it was taken back to.
   int shown = a.gs->cardsShown;
   a.next();
