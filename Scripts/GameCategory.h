@@ -14,4 +14,6 @@ class GameCategory {
   List Never_Have_I_Ever;
   List Rule;  // rule at an even index, its end text at the next odd one
   List Action;
+
+  bool operator==(const GameCategory&) const = default;
 };

@@ -37,12 +37,15 @@ class RulesInForcePanel : public eng::Component {
 
   bool open() const;
 
- private:
+  // The drawer's entries as it lists them now.
   struct Row {
     std::string text, status;
     int own = -1;  // index among the own rules, or -1 for a two-part rule
+    bool operator==(const Row&) const = default;
   };
   std::vector<Row> rows() const;
+
+ private:
   std::string untilStop(int cardsLeft) const;
   void rebuild(const std::vector<Row>& rows);
 

@@ -57,6 +57,7 @@ struct Node {
   bool hasAlign = false;  // align and valign are "" while there is no text
   bool bold = false, fitText = false;
   std::string control, label;
+  bool disabled = false;  // a control that refuses taps for now
   std::vector<std::uint32_t> kids;
 
   // The drawn components, found again only when the object gains one (a new
@@ -430,6 +431,10 @@ void Renderer::State::writeElement(const Scene& s, const GameObject& o, const Bo
   }
   pw.str("control", sel ? (p.found.input ? "input" : "button") : "", p.control);
   pw.str("label", sel ? std::string_view(sel->label) : "", p.label);
+  // Sent only where a control refuses taps, or has just stopped refusing.
+  bool disabled = sel && !sel->interactable;
+  if (disabled != p.disabled || (isNew && disabled)) addFlag(props, "disabled", disabled);
+  p.disabled = disabled;
   pw.str("name", o.name(), p.name);
   w.set(o.id(), props);
 }

@@ -12,7 +12,7 @@
 //     picture  bg (CSS colour), sprite, fit, radius
 //     text     hasText, spans ([[text, size]...]), fs, color, align, valign,
 //              bold, fitText
-//     aria     role, control ("", "button", "input"), label
+//     aria     role, control ("", "button", "input"), label, disabled
 //     name     name
 // These names are the table of web/js/names.js (RENDER_OPS, RENDER_PROPS),
 // which the page draws by; engine_render_names_test.cpp fails when the

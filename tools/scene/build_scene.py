@@ -222,7 +222,7 @@ game_panel = obj("GamePanel", fill(), [
      "ruleField": "ruleField", "txt_up_nextPlayerToRead": "nextUp", "txt_down_nextPlayerToRead": "nextDown",
      "titleIconIpad": "titleIcon", "categoriesToScaleIpad": ["category1Button", "category2Button", "category3Button", "category4Button"],
      "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
-     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3"}], [
+     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3", "undoButton": "undoButton"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
@@ -245,6 +245,10 @@ game_panel = obj("GamePanel", fill(), [
     icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave", (BA, "LeaveConfirm", "AskToLeave")),
     icon_button("TurnButton", at(1, 0, -76, 12, 52, 52), "turn", "a11y_turn", (BA, "ForceLandscape", "ForceLandscapeOtherSide")),
     icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
+    # Takes back the last card; dimmed and refusing taps while there is none.
+    obj("UndoButton", at(1, 0, -140, 12, 52, 52), [image("#1d1530cc", radius=26), button((GS, "GameScript", "Undo"), label="a11y_undo"),
+                                                  tr("a11y_undo"), group(1, True)],
+        [obj("Icon", fill(10, 10, 10, 10), [image(WHITE, "undo", raycast=False)])], id="undoButton"),
     text_button("RulesToggle", at(0, 0, 76, 12, 116, 52, 0, 0), None, ("rulesDrawer", "RulesInForcePanel", "Toggle"),
                 color="#1d1530cc", text_color=WHITE, size=16, label_id="rulesToggleLabel"),
     obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [284, -84]},

@@ -103,4 +103,6 @@ export function drawAria(n) {
   else el.removeAttribute('tabindex');
   if (n.label) el.setAttribute('aria-label', n.label);
   else el.removeAttribute('aria-label');
+  if (n.control && n.disabled) el.setAttribute('aria-disabled', 'true');
+  else el.removeAttribute('aria-disabled');
 }

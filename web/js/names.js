@@ -69,6 +69,6 @@ export const RENDER_PROPS = {
   box: ['x', 'y', 'w', 'h', 'px', 'py', 'rot', 'sx', 'sy', 'av', 'alpha', 'clip'],
   picture: ['bg', 'sprite', 'fit', 'radius'],
   text: ['hasText', 'spans', 'fs', 'color', 'align', 'valign', 'bold', 'fitText'],
-  aria: ['role', 'control', 'label'],
+  aria: ['role', 'control', 'label', 'disabled'],
   name: ['name'],
 };

@@ -28,7 +28,7 @@ function makeNode(id, el = null) {
     px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, rotAt: 0,
     bg: '', sprite: '', fit: 'contain', radius: 0,
     hasText: false, spans: [], fs: 16, color: '', align: 'center', valign: 'middle', bold: false, fitText: false,
-    role: '', control: '', label: '',
+    role: '', control: '', label: '', disabled: false,
   };
   el._clinko = n;
   nodes.set(id, n);
@@ -50,6 +50,7 @@ let paintedFrames = 0;
 export const DRAWN_DEFAULTS = {
   px: 0.5, py: 0.5, rot: 0, sx: 1, sy: 1, av: 0, alpha: 1, clip: false, bg: '', sprite: '', fit: '', radius: 0,
   hasText: false, align: 'center', valign: 'middle', bold: false, fitText: false, role: '', control: '', label: '',
+  disabled: false,
 };
 function adoptPainted() {
   paintedFrames = Number(stage.dataset.frames) || 0;
