@@ -82,11 +82,13 @@ struct RenderNames : ::testing::Test {
 
 TEST_F(RenderNames, TheRendererSendsExactlyTheTablesOpsFieldsAndProperties) {
   eng::Harness h;
-  // One element with every layer (a picture, a text, a control) and one to
-  // destroy: a new element is sent with every property it has.
+  // One element with every layer (a picture, a text, a control), a control
+  // that refuses taps for now, and one to destroy: a new element is sent
+  // with every property it has.
   ASSERT_EQ(h.load(R"({"objects":[
     {"name":"All","components":[{"type":"Image","sprite":"deck1","color":"#ff0000"},
       {"type":"Text","text":"<size=10>hi</size>","richText":true,"role":"status"},{"type":"Button"}]},
+    {"name":"Off","components":[{"type":"Button","interactable":false}]},
     {"name":"Gone"}]})"),
             "");
   std::vector<nlohmann::json> sent;
