@@ -31,6 +31,7 @@ class GameScript : public eng::Component {
 
   // ---- game state ----
   static bool inGame;
+  bool running() const { return inGame; }  // for the components that read the game
   std::string spinBottle = "no";
   int numberOfCards = 0;
   int categoryIndex = 0;
@@ -99,6 +100,9 @@ class GameScript : public eng::Component {
   // and deals its first card in the frame after they arrive.
   bool waitingForCards() const { return waiting_; }
   static constexpr float kShufflingAfterSeconds = 0.1f;
+  // Starts given up after the card screen had shown (the cards never came,
+  // over no end menu): whoever owns the screens takes the player back.
+  int failedShownStarts() const { return failedShownStarts_; }
 
  private:
   enum class Outcome { Shown, Redraw, NoCard };
@@ -131,6 +135,7 @@ class GameScript : public eng::Component {
   Saved saved_;                               // by the last start
   bool waiting_ = false;                      // for the cards, see waitingForCards
   int waitingDeck_ = -1;                      // the deck waited for
+  int failedShownStarts_ = 0;                 // see failedShownStarts
   int waitSerial_ = 0;                        // the "Shuffling…" step only acts within its own wait
   int restSerial_ = 0;                        // a pending stop step only acts within the rest that started it
   // The time scale the next-player panel found when it paused the game,
