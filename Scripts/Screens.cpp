@@ -20,6 +20,8 @@ bool panelVisible(const eng::Ref<eng::PanelGroup>& g) { return g && g->alpha > 0
 
 void Screens::awake() {
   g_instance = id();
+  auto kept = eng::engine().backend().sessionLoad();
+  tabResumed_ = kept && !kept->empty();
   // The rate-me prompt opens on its own: it asks here whether another
   // prompt shows, and waits for it.
   if (auto* b = ba.get())
@@ -35,6 +37,7 @@ void Screens::update() {
   eng::after(*this, 0, [this] {
     // Nothing to ask once the game is over.
     if (leaveAsked() && !gameRuns()) showPanel(leavePanel, false);
+    keepNoticeBehindAlerts();
     Report();
   });
 }
@@ -67,6 +70,16 @@ bool Screens::promptShows() const {
   if (leaveAsked()) return true;
   if (auto* b = ba.get(); b && panelVisible(b->rateMePopUP)) return true;
   return false;
+}
+
+// Only its look: it still takes the taps over it, which the alert's dialog
+// keeps from it anyway.
+void Screens::keepNoticeBehindAlerts() {
+  auto* n = notice.get();
+  auto* g = n ? n->get<eng::PanelGroup>() : nullptr;
+  if (!g || !n->activeInHierarchy()) return;
+  float alpha = eng::engine().backend().alertOpen() ? 0 : 1;
+  if (g->alpha != alpha) g->alpha = alpha;
 }
 
 void Screens::showEnd(int category) {

@@ -10,6 +10,9 @@
 // the categories after a game, the rate-me prompt) takes no tap for its first
 // GameScript::kReadGuardSeconds: a shield over everything catches them.
 //
+// At the first launch the launch alert comes first and the privacy notice
+// after it: the notice stays invisible while an alert is open.
+//
 // Sections: what shows, the leave question, Back and history, the guard.
 #pragma once
 
@@ -42,6 +45,9 @@ class Screens : public eng::Component {
   // rather than open under or over it.
   bool promptShows() const;
   bool leaveAsked() const { return leavePanel && leavePanel->alpha > 0; }
+  // The launch alert shows once a tab: not when the page comes back in a
+  // tab that had it (a reload, a tab the browser discarded).
+  bool launchAlertDue() const { return !tabResumed_; }
   // The end of a game of `category` as a kept session had it: the end
   // menu over the game panel, no game running.
   void showEnd(int category);
@@ -72,7 +78,10 @@ class Screens : public eng::Component {
   void watch();
   void guard();
 
-  bool watching_ = false;  // seen_ holds what showed at the last look
+  void keepNoticeBehindAlerts();
+
+  bool tabResumed_ = false;  // the tab had a session record when the page loaded
+  bool watching_ = false;    // seen_ holds what showed at the last look
   Seen seen_;
   std::string told_;          // the screen the page was last told
   int failedStartsSeen_ = 0;  // of gs->failedShownStarts()

@@ -257,6 +257,7 @@ test('a double tap moves one card on, never two', async () => {
     let doubles = 0, moved = 0;
     for (let k = 0; k < runs * 3 && doubles < runs; k++) {
       if (await shown(page, 'EndGame')) {
+        await sleep(READ);  // the end menu takes no tap at first
         await tap(page, 'EndCategory2', TOUCH);
         await waitShown(page, 'EndGame', false);
       }
@@ -413,6 +414,7 @@ test('twenty own rules, then the roster still holds its names', async () => {
     await waitShown(page, 'LeaveConfirm');
     await tap(page, 'LeaveGameButton', TOUCH);
     await waitShown(page, 'CategoriesPanel');
+    await sleep(READ);  // the categories after a game take no tap at first
     await tap(page, 'BackButton', TOUCH);
     await waitShown(page, 'StartPanel');
     await nextFrames(page, 4);
@@ -440,6 +442,7 @@ test('a deck that runs out at count 10 ends the game and the next game plays: it
     for (let k = 0; k < 20 && !(await shown(page, 'EndGame')); k++) await nextCard(page);
     await waitShown(page, 'EndGame');
     assert.equal(await shown(page, 'NextPlayer'), false, 'the panel went with the game');
+    await sleep(READ);  // the end menu takes no tap at first
     await tap(page, 'EndCategory2', TOUCH);
     await waitShown(page, 'EndGame', false);
     for (let k = 0; k < 10 && !(await shown(page, 'Bottle')); k++) await nextCard(page);

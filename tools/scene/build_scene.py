@@ -151,7 +151,8 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
     obj("Scroll Rect", fill(16, 164, 16, 104), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
         obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
             [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
-             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best"},
+             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best",
+              "screens": BA},
              {"type": "rosterRows", "roster": "roster"}], [
             obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
                 [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
@@ -325,7 +326,7 @@ rate_me = obj("RateMe", fill(), [image(OVERLAY), group(0, False)], [
     ]),
 ], id="rateMe")
 
-notice = obj("PrivacyNotice", fill(), [image(BG),
+notice = obj("PrivacyNotice", fill(), [image(BG), group(1, True),
     {"type": "adsPrivacyPolicy", "txt_notice": "noticeTitle", "txt_textNotice": "noticeBody", "btn_yes": "yesLabel", "btn_no": "noLabel"}], [
     obj("NoticeLogo", at(0.5, 0, 0, 28, 72, 72, 0.5, 0), [image(WHITE, "logo", raycast=False)]),
     obj("NoticeTitle", top(112, 44, 24, 24), [text("", 26, ACCENT, bold=True, fit=True)], id="noticeTitle"),
