@@ -20,8 +20,6 @@ bool panelVisible(const eng::Ref<eng::PanelGroup>& g) { return g && g->alpha > 0
 
 void Screens::awake() {
   g_instance = id();
-  auto kept = eng::engine().backend().sessionLoad();
-  tabResumed_ = kept && !kept->empty();
   // The rate-me prompt opens on its own: it asks here whether another
   // prompt shows, and waits for it.
   if (auto* b = ba.get())

@@ -46,8 +46,10 @@ class Screens : public eng::Component {
   bool promptShows() const;
   bool leaveAsked() const { return leavePanel && leavePanel->alpha > 0; }
   // The launch alert shows once a tab: not when the page comes back in a
-  // tab that had it (a reload, a tab the browser discarded).
+  // tab that had it (a reload, a tab the browser discarded), which the
+  // session's keeper says before the start hooks run.
   bool launchAlertDue() const { return !tabResumed_; }
+  void tabResumed() { tabResumed_ = true; }
   // The end of a game of `category` as a kept session had it: the end
   // menu over the game panel, no game running.
   void showEnd(int category);
@@ -80,7 +82,7 @@ class Screens : public eng::Component {
 
   void keepNoticeBehindAlerts();
 
-  bool tabResumed_ = false;  // the tab had a session record when the page loaded
+  bool tabResumed_ = false;  // the tab had a readable session record when the page loaded
   bool watching_ = false;    // seen_ holds what showed at the last look
   Seen seen_;
   std::string told_;          // the screen the page was last told

@@ -70,16 +70,34 @@ void SessionKeeper::update() {
   });
 }
 
+namespace {
+
+// A record of this build and language, which a restore may read.
+bool ofThisBuild(const Json& j) {
+  const Json* format = eng::member(j, "format");
+  const Json* language = eng::member(j, "language");
+  return format && eng::is(*format, SessionKeeper::kFormat) && language &&
+         eng::is(*language, eng::device().isFrench() ? "fr" : "en");
+}
+
+}  // namespace
+
+void SessionKeeper::awake() {
+  // Before any start hook: a page that comes back in its tab with a record
+  // it can read does not show the launch alert again.
+  auto text = eng::engine().backend().sessionLoad();
+  eng::JsonDoc j;
+  if (text && eng::parseJson(j, *text) && j.IsObject() && ofThisBuild(j))
+    if (auto* s = screens.get()) s->tabResumed();
+}
+
 void SessionKeeper::restore(const std::string& text) {
   eng::JsonDoc j;
   if (!eng::parseJson(j, text) || !j.IsObject()) {
     eng::log("session record unreadable; starting afresh");
     return;
   }
-  const Json* format = eng::member(j, "format");
-  const Json* language = eng::member(j, "language");
-  if (!format || !eng::is(*format, kFormat) || !language ||
-      !eng::is(*language, eng::device().isFrench() ? "fr" : "en")) {
+  if (!ofThisBuild(j)) {
     eng::log("session record from another build; starting afresh");
     return;
   }

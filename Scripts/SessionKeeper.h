@@ -20,6 +20,7 @@ class SessionKeeper : public eng::Component {
   eng::Ref<CellScript> roster;
   eng::Ref<Screens> screens;  // which screen shows, and the end menu brought back
 
+  void awake() override;
   // The first frame, once every start hook has run, restores; every frame
   // saves what changed, at its end: worked out again only once the engine
   // reports a change (input, a step, the keyboard...), not while the game

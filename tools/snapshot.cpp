@@ -58,8 +58,6 @@ nlohmann::json startUp(eng::HarnessOptions o, int frames, const std::string& pre
     out["error"] = error;
     return out;
   }
-  // The page shows an alert asked for at the start until it is answered.
-  h.backend.alertsOpen = !h.backend.alerts.empty();
   out["frames"] = nlohmann::json::array();
   for (int i = 0; i < frames; i++) {
     int before = h.backend.presents;

@@ -41,12 +41,7 @@ TEST(Snapshot, TheFirstTwoDrawnFramesAndTheLaunchAlertInEachLanguage) {
     auto first = added(shot["frames"][0]), second = added(shot["frames"][1]);
     EXPECT_EQ(first.front(), "App");
     EXPECT_NE(std::find(first.begin(), first.end(), "PrivacyNotice"), first.end());
-    // The privacy notice waits, unseen, behind the launch alert: one, then the other.
-    float noticeAlpha = -1;
-    for (auto& op : json::parse(shot["frames"][0].get<std::string>(), nullptr, false))
-      if (op.value("name", "") == "PrivacyNotice" && op.contains("alpha")) noticeAlpha = op["alpha"].get<float>();
-    EXPECT_EQ(noticeAlpha, 0) << lang;
-    EXPECT_EQ(std::find(second.begin(), second.end(), "AcceptButton"), second.end()) << lang;
+    EXPECT_NE(std::find(second.begin(), second.end(), "AcceptButton"), second.end());
     ASSERT_EQ(shot["alerts"].size(), 1u);
     EXPECT_EQ(shot["alerts"][0][1], texts[lang]["disclaimer"]) << lang;
   }

@@ -206,7 +206,7 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
       const card = await cardOf(page);
       await page.reload();
       await waitForStart(page);
-      await page.locator('.alert button').tap();
+      assert.equal(await page.locator('.alert').count(), 0, 'the launch alert once a tab: not again on a reload');
       await waitShown(page, 'GamePanel');
       assert.equal(await cardOf(page), card, `${lang}: the same card`);
       assert.equal((await bridgeView(page)).requested !== 0, true, 'still a game in landscape');
@@ -227,7 +227,6 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
         const bottleCard = await cardOf(page);
         await page.reload();
         await waitForStart(page);
-        await page.locator('.alert button').tap();
         await waitShown(page, 'Bottle');
         assert.equal(await shown(page, 'CardText'), false, 'the bottle\'s card still waits');
         assert.equal(await cardOf(page), bottleCard);
@@ -568,7 +567,6 @@ test('figures: reload to the same card, and the record after a 60-card game', {t
       }, card, {timeout: 30000, polling: 'raf'});
       times[label] = Date.now() - t0;
       await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
-      await page.locator('.alert button').tap();
     }
     await cdp.send('Network.setCacheDisabled', {cacheDisabled: false});
     console.log(`# reload to the same card: ${JSON.stringify(times)} ms`);
