@@ -1,7 +1,5 @@
 #include "Scripts/ButtonActions.h"
 
-#include "Scripts/GameScript.h"
-#include "Scripts/PromptGate.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
@@ -54,6 +52,8 @@ void ButtonActions::InitCallback() {
   else eng::log("Failed to initialize the social SDK");
 }
 
+bool ButtonActions::gameRunning() const { return gs && gs->running(); }
+
 void ButtonActions::OnHide(bool isGameShown) { eng::time().timeScale = isGameShown ? 1.0f : 0.0f; }
 
 // ---- navigation ----
@@ -73,7 +73,7 @@ void ButtonActions::BackButtonAction() {
 void ButtonActions::StartGameCategory() {
   // The category handler has just asked the game to start. When the cards
   // could not be loaded no game runs, and the player stays on this page.
-  if (!GameScript::inGame) return;
+  if (!gameRunning()) return;
   setAlpha(categoriesPanel, 0);
   setAlpha(titleIcon, 0);
   setAlpha(gamePanel, 1);
@@ -120,9 +120,10 @@ void ButtonActions::ExecuteAfterTime(float time) {
       setBlocks(rateMePopUP, true);
       eng::device().setOrientation(Orientation::Portrait);
     };
-    if (blockingPromptShows())
+    auto waits = [this] { return otherPromptShows && otherPromptShows(); };
+    if (waits())
       eng::when(
-          *this, [] { return !blockingPromptShows(); }, show);
+          *this, [waits] { return !waits(); }, show);
     else show();
   });
 }
@@ -150,7 +151,7 @@ void ButtonActions::closeRateMePOPUP() {
 }
 
 void ButtonActions::closeRateMe() {
-  if (GameScript::inGame) {
+  if (gameRunning()) {
     Orientation o = eng::device().orientation();
     eng::device().setOrientation(o == Orientation::LandscapeRight ? Orientation::LandscapeRight
                                                                   : Orientation::LandscapeLeft);
@@ -204,6 +205,7 @@ void registerButtonActions() {
       .field<&ButtonActions::AddRulePanel>("AddRulePanel")
       .field<&ButtonActions::rateMePopUP>("rateMePopUP")
       .field<&ButtonActions::titleIcon>("titleIcon")
+      .field<&ButtonActions::gs>("gs")
       .handler<&ButtonActions::ShowTheCategories>("ShowTheCategories")
       .handler<&ButtonActions::BackButtonAction>("BackButtonAction")
       .handler<&ButtonActions::StartGameCategory>("StartGameCategory")

@@ -3,10 +3,12 @@
 // the social SDK), the rate-me prompt and the share message.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Scripts/GameScript.h"
 #include "platform/engine/widgets.h"
 
 class ButtonActions : public eng::Component {
@@ -19,6 +21,11 @@ class ButtonActions : public eng::Component {
   eng::Ref<eng::PanelGroup> AddRulePanel;
   eng::Ref<eng::PanelGroup> rateMePopUP;
   eng::Ref<eng::PanelGroup> titleIcon;
+  eng::Ref<GameScript> gs;  // read for whether a game runs
+
+  // Asked when the rate-me prompt is due: true while another prompt shows,
+  // and it then waits. Set by the screens' owner; unset, it opens at once.
+  std::function<bool()> otherPromptShows;
 
   void awake() override;
   void start() override;
@@ -44,6 +51,7 @@ class ButtonActions : public eng::Component {
   static std::string EscapeURL(std::string_view text);
 
  private:
+  bool gameRunning() const;
   void InitCallback();
   void OnHide(bool isGameShown);
   void ExecuteAfterTime(float time);

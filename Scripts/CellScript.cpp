@@ -1,6 +1,7 @@
 #include "Scripts/CellScript.h"
 
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Screens.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/registry.h"
@@ -29,7 +30,8 @@ void CellScript::start() {
   std::string best = ReturnJSON::getTranslationForKey("best");
   if (auto* t = txt_bestExperience.get()) t->text = best;
   nameOfPlayer = ReturnJSON::getTranslationForKey("home-player");
-  eng::device().alert("", ReturnJSON::getTranslationForKey("disclaimer"));
+  // Once a tab: not again when the page comes back in it.
+  if (!screens || screens->launchAlertDue()) eng::device().alert("", ReturnJSON::getTranslationForKey("disclaimer"));
   objects = {};
   addPlayerStart();
   addPlayerStart();
@@ -161,6 +163,7 @@ void registerCellScript() {
       .field<&CellScript::buttonCell>("buttonCell")
       .field<&CellScript::objects>("objects")
       .field<&CellScript::gs>("gs")
+      .field<&CellScript::screens>("screens")
       .field<&CellScript::txt_bestExperience>("txt_bestExperience")
       .handler<&CellScript::addPlayerStart>("addPlayerStart")
       .handler<&CellScript::ceva>("ceva")

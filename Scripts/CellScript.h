@@ -11,12 +11,15 @@
 #include "Scripts/GameScript.h"
 #include "platform/engine/widgets.h"
 
+class Screens;
+
 class CellScript : public eng::Component {
  public:
   eng::ObjectRef cell;                  // the row template
   eng::ObjectRef buttonCell;            // the add-player cell, kept below the rows
   std::vector<eng::ObjectRef> objects;  // the rows, in display order
   eng::Ref<GameScript> gs;
+  eng::Ref<Screens> screens;  // says whether the launch alert is due
   eng::Ref<eng::Text> txt_bestExperience;
 
   void start() override;

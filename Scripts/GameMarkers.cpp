@@ -28,7 +28,7 @@ void stopBadge::update() {
   auto* g = game.get();
   auto* b = badge.get();
   if (!g || !b) return;
-  bool stopCard = GameScript::inGame && g->cardsShown > 0 && g->lastCard.code == 0;
+  bool stopCard = g->running() && g->cardsShown > 0 && g->lastCard.code == 0;
   b->alpha = stopCard ? 1.0f : 0.0f;
   // A live region is read when its text changes, not when it shows.
   if (auto* t = label.get()) t->text = stopCard ? words_ : "";

@@ -11,7 +11,6 @@
 //   registration
 #include "Scripts/GameScript.h"
 
-#include "Scripts/ButtonActions.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
@@ -127,8 +126,7 @@ void GameScript::noDeck(bool waited) {
     endGamePanel->blocksInput = saved_.endBlocks;
   }
   if (titleIcon) titleIcon->alpha = saved_.icon;
-  if (waited && saved_.endPanel == 0)
-    if (auto* ba = eng::scene().root().getInChildren<ButtonActions>()) ba->BackToCategories();
+  if (waited && saved_.endPanel == 0) failedShownStarts_++;
   eng::log("cards could not be loaded for category index " + eng::decimal(categoryIndex));
   eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
 }

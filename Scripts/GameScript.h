@@ -37,6 +37,7 @@ class GameScript : public eng::Component, public GameModel {
   eng::ObjectRef undoButton;  // with a Button and a panel group
 
   static bool inGame;
+  bool running() const { return inGame; }  // for the components that read the game
 
   // The game as a value.
   GameModel& model() { return *this; }
@@ -89,6 +90,9 @@ class GameScript : public eng::Component, public GameModel {
   // and deals its first card in the frame after they arrive.
   bool waitingForCards() const { return waiting_; }
   static constexpr float kShufflingAfterSeconds = 0.1f;
+  // Starts given up after the card screen had shown (the cards never came,
+  // over no end menu): whoever owns the screens takes the player back.
+  int failedShownStarts() const { return failedShownStarts_; }
 
  private:
   // What a start changes before the cards are in, to put it back if they
@@ -122,11 +126,12 @@ class GameScript : public eng::Component, public GameModel {
   void rememberForUndo();
   void showUndo();
 
-  Saved saved_;           // by the last start
-  bool waiting_ = false;  // for the cards, see waitingForCards
-  int waitingDeck_ = -1;  // the deck waited for
-  int waitSerial_ = 0;    // the "Shuffling…" step only acts within its own wait
-  int restSerial_ = 0;    // a pending stop step only acts within the rest that started it
+  Saved saved_;                // by the last start
+  bool waiting_ = false;       // for the cards, see waitingForCards
+  int waitingDeck_ = -1;       // the deck waited for
+  int failedShownStarts_ = 0;  // see failedShownStarts
+  int waitSerial_ = 0;         // the "Shuffling…" step only acts within its own wait
+  int restSerial_ = 0;         // a pending stop step only acts within the rest that started it
   // The time scale the next-player panel found when it paused the game,
   // put back by whatever ends the game while the panel shows.
   bool panelPaused_ = false;

@@ -57,7 +57,7 @@ void RulesInForcePanel::update() {
   auto* g = game.get();
   if (!g) return;
   // The drawer belongs to a running game: it is closed when the game ends.
-  if (!GameScript::inGame && open()) Close();
+  if (!g->running() && open()) Close();
   std::vector<Row> now = rows();
   if (auto* label = toggleLabel.get()) {
     std::string text = tButton_ + " · " + eng::decimal(now.size());

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "Scripts/LeaveConfirm.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
@@ -17,7 +16,8 @@ std::string SessionKeeper::record() const {
       auto* t = CellScript::nameText(row);
       rows.push_back(t ? t->text : "");
     }
-  std::string screen = ba ? shownScreen(*ba.get()) : "start";
+  Screens::Screen shown = screens ? screens->shown() : Screens::Screen::Start;
+  std::string screen = Screens::name(shown == Screens::Screen::End ? Screens::Screen::Game : shown);
   auto* g = gs.get();
   eng::JsonBuffer game;
   eng::JsonWriter gameWriter(game);
@@ -51,7 +51,7 @@ void SessionKeeper::update() {
   }
   if (!pendingGame_.empty()) {
     // Given up once the player goes on from the categories.
-    if (!ba || shownScreen(*ba.get()) != "categories") pendingGame_.clear();
+    if (!screens || screens->shown() != Screens::Screen::Categories) pendingGame_.clear();
     else if (ReturnJSON::deckComing(pendingDeck_)) return;
     else resumeGame(std::exchange(pendingGame_, ""));
   }
@@ -70,16 +70,34 @@ void SessionKeeper::update() {
   });
 }
 
+namespace {
+
+// A record of this build and language, which a restore may read.
+bool ofThisBuild(const Json& j) {
+  const Json* format = eng::member(j, "format");
+  const Json* language = eng::member(j, "language");
+  return format && eng::is(*format, SessionKeeper::kFormat) && language &&
+         eng::is(*language, eng::device().isFrench() ? "fr" : "en");
+}
+
+}  // namespace
+
+void SessionKeeper::awake() {
+  // Before any start hook: a page that comes back in its tab with a record
+  // it can read does not show the launch alert again.
+  auto text = eng::engine().backend().sessionLoad();
+  eng::JsonDoc j;
+  if (text && eng::parseJson(j, *text) && j.IsObject() && ofThisBuild(j))
+    if (auto* s = screens.get()) s->tabResumed();
+}
+
 void SessionKeeper::restore(const std::string& text) {
   eng::JsonDoc j;
   if (!eng::parseJson(j, text) || !j.IsObject()) {
     eng::log("session record unreadable; starting afresh");
     return;
   }
-  const Json* format = eng::member(j, "format");
-  const Json* language = eng::member(j, "language");
-  if (!format || !eng::is(*format, kFormat) || !language ||
-      !eng::is(*language, eng::device().isFrench() ? "fr" : "en")) {
+  if (!ofThisBuild(j)) {
     eng::log("session record from another build; starting afresh");
     return;
   }
@@ -129,21 +147,7 @@ void SessionKeeper::restore(const std::string& text) {
     }
   } else if (screen == "end") {
     const Json* c = eng::member(j, "category");
-    int category = c && c->IsInt() ? c->GetInt() : -1;
-    if (category < 0 || category > 3) return;
-    g->categoryIndex = category;
-    b->StartGameCategory();  // shows nothing: no game runs
-    g->setCategoriesPositions();
-    if (auto* p = g->endGamePanel.get()) {
-      p->alpha = 1;
-      p->blocksInput = true;
-    }
-    if (b->categoriesPanel) b->categoriesPanel->alpha = 0;
-    if (b->gamePanel) {
-      b->gamePanel->alpha = 1;
-      b->gamePanel->blocksInput = true;
-    }
-    if (g->titleIcon) g->titleIcon->alpha = 1;
+    if (auto* sc = screens.get()) sc->showEnd(c && c->IsInt() ? c->GetInt() : -1);
   }
 }
 
@@ -163,5 +167,6 @@ void registerSessionKeeper() {
   eng::TypeBuilder<SessionKeeper>("SessionKeeper")
       .field<&SessionKeeper::ba>("ba")
       .field<&SessionKeeper::gs>("gs")
-      .field<&SessionKeeper::roster>("roster");
+      .field<&SessionKeeper::roster>("roster")
+      .field<&SessionKeeper::screens>("screens");
 }

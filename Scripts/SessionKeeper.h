@@ -10,6 +10,7 @@
 #include "Scripts/ButtonActions.h"
 #include "Scripts/CellScript.h"
 #include "Scripts/GameScript.h"
+#include "Scripts/Screens.h"
 #include "platform/engine/widgets.h"
 
 class SessionKeeper : public eng::Component {
@@ -17,7 +18,9 @@ class SessionKeeper : public eng::Component {
   eng::Ref<ButtonActions> ba;
   eng::Ref<GameScript> gs;
   eng::Ref<CellScript> roster;
+  eng::Ref<Screens> screens;  // which screen shows, and the end menu brought back
 
+  void awake() override;
   // The first frame, once every start hook has run, restores; every frame
   // saves what changed, at its end: worked out again only once the engine
   // reports a change (input, a step, the keyboard...), not while the game

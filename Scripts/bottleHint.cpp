@@ -10,7 +10,7 @@ void bottleHint::update() {
   if (!text) return;
   const GameScript* g = game.get();
   const char* key = nullptr;
-  if (g && GameScript::inGame) {
+  if (g && g->running()) {
     if (g->spinBottle == "yes") key = "tap_to_spin";
     else if (g->spinBottle == "rotate") key = "tap_to_stop";
   }

@@ -8,10 +8,11 @@
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
-#include "Scripts/SessionKeeper.h"
 #include "Scripts/RosterRows.h"
 #include "Scripts/RuleFieldSize.h"
 #include "Scripts/RulesPanel.h"
+#include "Scripts/Screens.h"
+#include "Scripts/SessionKeeper.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
 #include "Scripts/bottleHint.h"
@@ -40,6 +41,7 @@ void registerGameTypes() {
   registerTranslatedLabel();
   registerBottleHint();
   registerLeaveConfirm();
+  registerScreens();
   registerSessionKeeper();
   registerRulesInForcePanel();
   registerGameMarkers();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Scripts/GameScript.h"
+#include "Scripts/Screens.h"
 #include "Scripts/register.h"
 #include "platform/engine/registry.h"
 #include "platform/native/harness.h"
@@ -74,6 +75,7 @@ class Simulation {
     }
     step(2);
     gs_ = h_->engine->scene().root().getInChildren<GameScript>();
+    screens_ = h_->engine->scene().root().getInChildren<Screens>();  // none in a scene without a shell
     if (!gs_) {
       std::fprintf(stderr, "simulate: the scene has no game controller\n");
       return false;
@@ -113,10 +115,12 @@ class Simulation {
     }
   }
 
-  // A player waits for the screen to stop turning before touching it.
+  // A player waits for the screen to stop turning, and for one that has
+  // just appeared to take taps, before touching it.
   void settle() {
     for (int i = 0; i < 30 && (turnedLastFrame_ || h_->backend.orientationRequests.size() != requestsSeen_); i++)
       step(1);
+    for (int i = 0; i < 30 && screens_ && screens_->guarding(); i++) step(1);
   }
 
   static eng::Vec2 centre(const eng::GameObject& o) {
@@ -400,6 +404,7 @@ class Simulation {
   Totals& t_;
   std::unique_ptr<eng::Harness> h_;
   GameScript* gs_ = nullptr;
+  Screens* screens_ = nullptr;
   GameStats stats_;
   std::string roster_;
   std::map<std::string, Session> sessions_;  // by category and roster

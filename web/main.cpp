@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "Scripts/LeaveConfirm.h"
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Screens.h"
 #include "Scripts/register.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/startup.h"
@@ -144,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE void clk_visibility(int shown) {
 
 // The browser's Back: 1 when the game went back a screen (or asked before
 // leaving a game), 0 on the start screen, where the browser leaves.
-EMSCRIPTEN_KEEPALIVE int clk_back() { return g_running && LeaveConfirm::Back() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int clk_back() { return g_running && Screens::Back() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int clk_target_fps() {
   int fps = g_engine ? g_engine->time().targetFrameRate : 60;

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Scripts/CellScript.h"
-#include "Scripts/LeaveConfirm.h"
+#include "Scripts/Screens.h"
 #include "Scripts/SessionKeeper.h"
 #include "game_fixture.h"
 
@@ -86,26 +86,26 @@ TEST(Trust, BackGoesOneScreenBackAndAsksInAGame) {
   a.h->frames(1);
   EXPECT_EQ(a.h->backend.screens, (std::vector<std::string>{"start", "categories", "game"}));
 
-  EXPECT_TRUE(LeaveConfirm::Back());
+  EXPECT_TRUE(Screens::Back());
   EXPECT_EQ(a.h->alpha("LeaveConfirm"), 1) << "Back in a game asks";
   EXPECT_TRUE(GameScript::inGame);
-  EXPECT_TRUE(LeaveConfirm::Back());
+  EXPECT_TRUE(Screens::Back());
   EXPECT_EQ(a.h->alpha("LeaveConfirm"), 0) << "and Back again keeps playing";
   EXPECT_TRUE(GameScript::inGame);
 
   ASSERT_TRUE(a.h->tap("AddRuleButton"));
-  EXPECT_TRUE(LeaveConfirm::Back());
+  EXPECT_TRUE(Screens::Back());
   EXPECT_EQ(a.h->alpha("addRulePanel"), 0) << "Back closes the rule panel first";
   EXPECT_TRUE(GameScript::inGame);
 
   ASSERT_TRUE(a.h->tap("LeaveButton"));
   ASSERT_TRUE(a.h->tap("LeaveGameButton"));
   EXPECT_EQ(a.h->backend.screens.back(), "categories");
-  EXPECT_TRUE(LeaveConfirm::Back());
+  EXPECT_TRUE(Screens::Back());
   EXPECT_EQ(a.h->alpha("StartPanel"), 1);
   EXPECT_EQ(a.h->alpha("CategoriesPanel"), 0);
   EXPECT_EQ(a.h->backend.screens.back(), "start");
-  EXPECT_FALSE(LeaveConfirm::Back()) << "from the start screen the browser leaves";
+  EXPECT_FALSE(Screens::Back()) << "from the start screen the browser leaves";
 }
 
 TEST(Trust, AReloadComesBackToTheSameCard) {

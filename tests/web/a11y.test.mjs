@@ -420,6 +420,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
       window.__wake.log.length = 0;
       window.__wake.slow = true;
     });
+    await readPause();  // the categories after a game take no tap at first
     await startGame(page);
     await wakeLog(page, ['requested'], 0);
     await leaveGame(page);
@@ -431,6 +432,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     await wakeLog(page, ['requested', 'released'], 0);
 
     // The end of the game lets the screen sleep; the next game keeps it on.
+    await readPause();
     await startGame(page);
     await wakeLog(page, ['requested', 'released', 'requested'], 1);
     await readPause();
@@ -438,6 +440,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     await fullyShown(page, 'EndGame');
     await hideAndShow(page);
     await wakeLog(page, ['requested', 'released', 'requested', 'released'], 0);
+    await readPause();  // nor does the end menu
     await tap(page, 'EndCategory2', TOUCH);
     await page.waitForFunction(() => window.__seen('EndGame') === 0);
     await wakeLog(page, ['requested', 'released', 'requested', 'released', 'requested'], 1);

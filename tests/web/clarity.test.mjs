@@ -206,6 +206,7 @@ async function playWatching(page, lang, rows, {onCard = () => {}} = {}) {
   let stops = 0, rules = 0;
   for (let draw = 0; draw < 200 && !before.end; draw++) {
     if (before.next) {
+      await readPause();  // the panel takes no tap at first
       await tap(page, 'NextPlayerClose', TOUCH);
       await waitSeen(page, 'NextPlayer', false);
     }

@@ -55,7 +55,9 @@ for (const {lang, locale, query, viewport} of [
       assert.equal(await page.locator('.alert p').textContent(), TEXTS[lang].disclaimer);
       assert.equal(await ok.evaluate((b) => b === document.activeElement), true, 'OK holds the focus');
       assert.equal(await object(page, 'Text1').textContent(), TEXTS[lang]['home-button']);
-      assert.equal(await object(page, 'AcceptButton').isVisible(), true);
+      // The privacy notice is there, unseen behind the alert until it is answered.
+      assert.equal(await object(page, 'AcceptButton').count(), 1);
+      assert.equal(await object(page, 'AcceptButton').isVisible(), false);
       assert.equal(await page.locator('#loading').isHidden(), true);
       assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
       assert.deepEqual(await mark(page, KEPT), [true, true, true]);
@@ -66,7 +68,8 @@ for (const {lang, locale, query, viewport} of [
       const painted = await page.evaluate((l) => {
         const t = document.createElement('template');
         t.innerHTML = document.querySelector(`script[data-lang="${l}"]:not([data-prefs])`).textContent;
-        return [...t.content.querySelectorAll('.o')].map((e) => `${e.dataset.object} ${e.className}`);
+        return [...t.content.querySelectorAll('.o')].map((e) => `${e.dataset.object} ${e.className}` +
+          (e.dataset.object === 'PrivacyNotice' ? ' gone' : ''));  // behind the alert
       }, lang);
       await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
       const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
@@ -85,6 +88,7 @@ for (const {lang, locale, query, viewport} of [
       assert.deepEqual(state, {orphans: 0, panel: viewport.height, alerts: 1});
       await ok.click();
       await page.locator('.alert').waitFor({state: 'detached'});
+      await object(page, 'AcceptButton').waitFor({state: 'visible'});  // then the notice
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

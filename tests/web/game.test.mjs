@@ -53,14 +53,18 @@ async function shown(page, name, nth = 0) {
   return (await object(page, name).count()) > nth && (await shownOpacity(page, name, nth)) > 0.5;
 }
 
-// The launch: the disclaimer first, then the privacy notice under it.
+// The launch: the disclaimer first, then the privacy notice, never both at once.
 async function answerLaunch(page, lang, answer) {
   const dialog = page.locator('[role="dialog"]');
   await dialog.waitFor();
   assert.equal(await dialog.locator('p').textContent(), T[lang].disclaimer);
-  assert.equal(await shown(page, 'PrivacyNotice'), true);
+  assert.equal(await shown(page, 'PrivacyNotice'), false, 'the notice waits behind the alert');
   await dialog.locator('button').tap();
   await dialog.waitFor({state: 'detached'});
+  await page.waitForFunction(() => {
+    const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
+    return n && getComputedStyle(n).opacity === '1';
+  });
   const labels = {en: ['Continue', 'No'], fr: ['Continuer', 'Non']}[lang];
   assert.deepEqual([await object(page, 'AcceptButton').textContent(), await object(page, 'RefuseButton').textContent()], labels);
   await tap(page, answer, TOUCH);
@@ -155,6 +159,7 @@ async function playToTheEnd(page, {lang, rule}) {
     assert.ok(step < 250, 'the game ends within 250 steps');
     if (s.next) {
       seen.nextPlayer++;
+      await sleep(READ);  // the panel takes no tap at first
       await tap(page, 'NextPlayerClose', TOUCH);
       s = await until(page, (x) => !x.next, 'the next-reader panel to close');
       continue;
@@ -223,6 +228,7 @@ for (const run of RUNS) {
       const offered = await visibleEndCategories(page);
       assert.deepEqual(offered, [1, 2, 3, 4].filter((n) => n !== run.category));
       assert.ok(offered.includes(run.next));
+      await sleep(READ);  // nor does the end menu
       await tap(page, `EndCategory${run.next}`, TOUCH);
       const again = await until(page, (s) => !s.end && s.titleShown && s.title !== '', 'the next game');
       assert.ok(titles.has(again.title));
@@ -238,11 +244,10 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     await tap(page, '1', {...TOUCH, nth: 1});
     await typeName(page, 0, 'Ana');
     await page.reload();
-    const dialog = page.locator('[role="dialog"]');
-    await dialog.waitFor();  // the disclaimer comes at every launch
-    assert.equal(await shown(page, 'PrivacyNotice'), false);
-    await dialog.locator('button').tap();
+    await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().frames > 0);
     assert.deepEqual(await rosterNames(page), ['Ana', '']);
+    assert.equal(await page.locator('[role="dialog"]').count(), 0, 'the disclaimer once a tab: not again on a reload');
+    assert.equal(await shown(page, 'PrivacyNotice'), false);
     const stored = await page.evaluate(() => ({
       keys: Object.keys(localStorage), prefs: localStorage.getItem('clinko.prefs'),
       session: Object.keys(sessionStorage), cookie: document.cookie,

@@ -289,7 +289,11 @@ function shownNow(page, name) {
 async function answerLaunch(page, answer = 'AcceptButton') {
   await page.locator('.alert button').tap();
   await page.locator('.alert').waitFor({state: 'detached'});
-  assert.equal(await shownNow(page, 'PrivacyNotice'), true, 'the notice shows');
+  // The notice waits behind the alert, and shows once it is answered.
+  await page.waitForFunction(() => {
+    const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
+    return n && getComputedStyle(n).opacity === '1' && getComputedStyle(n).visibility !== 'hidden';
+  });
   await tap(page, answer, TOUCH);
   await page.waitForFunction(() => {
     const n = document.querySelector('#stage [data-object="PrivacyNotice"]');
@@ -389,9 +393,12 @@ test('without a working localStorage the app starts, takes the answer for the vi
       await goHome(page);
       assert.equal(await shownNow(page, 'PrivacyNotice'), false, store.label);
      
-      // Nothing was kept: the next visit asks again.
+      // Nothing was kept: the next visit asks again (the launch alert only
+      // when the tab could not keep its session either).
       await page.reload();
-      await page.locator('.alert button').tap();
+      await waitForStart(page);
+      if (await page.locator('.alert button').count()) await page.locator('.alert button').tap();
+      await page.waitForFunction(() => getComputedStyle(document.querySelector('#stage [data-object="PrivacyNotice"]')).opacity === '1');
       assert.equal(await shownNow(page, 'PrivacyNotice'), true, store.label);
       assert.deepEqual(app.errors, [], store.label);
     } finally {
@@ -411,9 +418,8 @@ test('a reload in the middle of a game, even on a tap with no time to draw, come
     await sleep(400);
     await tap(page, 'TapArea', TOUCH);  // and one more tap, with no time to draw it
     await page.reload();
-    await page.locator('.alert button').waitFor();
-    await page.locator('.alert button').tap();
-    await page.waitForFunction(() => window.clinkoBridge.view().requested !== 0);
+    await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().requested !== 0);
+    assert.equal(await page.locator('.alert').count(), 0, 'the launch alert once a tab: not again on a reload');
     assert.deepEqual(await opacities(page, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 0, 0, 1]);
     const card = await page.evaluate(readCard);
     assert.equal(card.end, false);
@@ -428,8 +434,8 @@ test('a reload in the middle of a game, even on a tap with no time to draw, come
       return {requested: v.requested, rotation: v.rotation, alerts: document.querySelectorAll('.alert').length};
     });
     assert.deepEqual(stage, {requested: 0, rotation: 0, alerts: 1}, 'upright, with the launch alert alone');
-    await other.locator('.alert button').tap();
     assert.deepEqual(await opacities(other, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 1, 0, 0]);
+    await other.locator('.alert button').tap();
     assert.deepEqual(await rosterNames(other), ['', '']);
   });
 });

@@ -206,7 +206,7 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
       const card = await cardOf(page);
       await page.reload();
       await waitForStart(page);
-      await page.locator('.alert button').tap();
+      assert.equal(await page.locator('.alert').count(), 0, 'the launch alert once a tab: not again on a reload');
       await waitShown(page, 'GamePanel');
       assert.equal(await cardOf(page), card, `${lang}: the same card`);
       assert.equal((await bridgeView(page)).requested !== 0, true, 'still a game in landscape');
@@ -227,7 +227,6 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
         const bottleCard = await cardOf(page);
         await page.reload();
         await waitForStart(page);
-        await page.locator('.alert button').tap();
         await waitShown(page, 'Bottle');
         assert.equal(await shown(page, 'CardText'), false, 'the bottle\'s card still waits');
         assert.equal(await cardOf(page), bottleCard);
@@ -257,6 +256,7 @@ test('a double tap moves one card on, never two', async () => {
     let doubles = 0, moved = 0;
     for (let k = 0; k < runs * 3 && doubles < runs; k++) {
       if (await shown(page, 'EndGame')) {
+        await sleep(READ);  // the end menu takes no tap at first
         await tap(page, 'EndCategory2', TOUCH);
         await waitShown(page, 'EndGame', false);
       }
@@ -413,6 +413,7 @@ test('twenty own rules, then the roster still holds its names', async () => {
     await waitShown(page, 'LeaveConfirm');
     await tap(page, 'LeaveGameButton', TOUCH);
     await waitShown(page, 'CategoriesPanel');
+    await sleep(READ);  // the categories after a game take no tap at first
     await tap(page, 'BackButton', TOUCH);
     await waitShown(page, 'StartPanel');
     await nextFrames(page, 4);
@@ -440,6 +441,7 @@ test('a deck that runs out at count 10 ends the game and the next game plays: it
     for (let k = 0; k < 20 && !(await shown(page, 'EndGame')); k++) await nextCard(page);
     await waitShown(page, 'EndGame');
     assert.equal(await shown(page, 'NextPlayer'), false, 'the panel went with the game');
+    await sleep(READ);  // the end menu takes no tap at first
     await tap(page, 'EndCategory2', TOUCH);
     await waitShown(page, 'EndGame', false);
     for (let k = 0; k < 10 && !(await shown(page, 'Bottle')); k++) await nextCard(page);
@@ -565,7 +567,6 @@ test('figures: reload to the same card, and the record after a 60-card game', {t
       }, card, {timeout: 30000, polling: 'raf'});
       times[label] = Date.now() - t0;
       await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
-      await page.locator('.alert button').tap();
     }
     await cdp.send('Network.setCacheDisabled', {cacheDisabled: false});
     console.log(`# reload to the same card: ${JSON.stringify(times)} ms`);

@@ -151,7 +151,8 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
     obj("Scroll Rect", fill(16, 164, 16, 104), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
         obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
             [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
-             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best"},
+             {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best",
+              "screens": BA},
              {"type": "rosterRows", "roster": "roster"}], [
             obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
                 [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
@@ -161,7 +162,7 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
         ], id="roster"),
     ]),
     obj("StartButton", bottom(20, 76, 20, 20), [image(ACCENT, radius=22),
-        button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories"), (BA, "LeaveConfirm", "Report")), {"type": "startButton"}], [
+        button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories"), (BA, "Screens", "Report")), {"type": "startButton"}], [
         obj("Text1", top(10, 36), [text("", 26, DARK, bold=True)]),
         obj("Text2", top(44, 22), [text("", 15, DARK)]),
     ]),
@@ -182,10 +183,10 @@ def page(name, buttons):
 
 cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-48, 190]}
 cat_bind = {
-    1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory"), (BA, "LeaveConfirm", "Report")],
-    2: [(CPS, "CategoriesPanelScript", "category2Press"), (BA, "LeaveConfirm", "Report")],
-    3: [(CPS, "CategoriesPanelScript", "category3Press"), (BA, "LeaveConfirm", "Report")],
-    4: [(CPS, "CategoriesPanelScript", "category4Press"), (BA, "LeaveConfirm", "Report")],
+    1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory"), (BA, "Screens", "Report")],
+    2: [(CPS, "CategoriesPanelScript", "category2Press"), (BA, "Screens", "Report")],
+    3: [(CPS, "CategoriesPanelScript", "category3Press"), (BA, "Screens", "Report")],
+    4: [(CPS, "CategoriesPanelScript", "category4Press"), (BA, "Screens", "Report")],
 }
 categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
     {"type": "CategoriesPanelScript", "category1": "category1Button", "category2": "category2Button",
@@ -224,7 +225,7 @@ game_panel = obj("GamePanel", fill(), [
      "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
      "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3", "undoButton": "undoButton"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
-    obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), label="tap_to_continue"), tr("tap_to_continue")]),
+    obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), (BA, "Screens", "Report"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
     obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
@@ -279,7 +280,10 @@ game_panel = obj("GamePanel", fill(), [
         text_button("CloseRuleButton", at(1, 0, -12, 12, 110, 44, 1, 0), None, (BA, "ButtonActions", "HideAddRulePause"),
                     color="#ffffff22", text_color=WHITE, size=16, label_comps=[{"type": "closeTranslation"}]),
     ]),
+    # A tap anywhere on the panel closes it, as its close button does.
     obj("NextPlayer", fill(), [image(BACKDROP), group(0, False)], [
+        obj("NextPlayerOutside", fill(), [image("#00000000"), button((GS, "GameScript", "_hideNextPlayerToReadPanel"),
+                                                                     label="next_close")]),
         obj("NextUp", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 1], "pos": [0, -20], "size": [-48, 60]},
             [text("", 34, ACCENT, bold=True, fit=True)], id="nextUp"),
         obj("NextDown", {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0], "pos": [0, -14], "size": [-64, 60]},
@@ -294,7 +298,7 @@ game_panel = obj("GamePanel", fill(), [
         obj("Pos3", at(0.5, 0, 0, 422, 4, 4, 0.5, 0), [], id="endPos3"),
         end_button(1, 206), end_button(2, 314), end_button(3, 422), end_button(4, 530),
         text_button("EndMenuButton", at(0.5, 1, 0, -18, 240, 52, 0.5, 1), None,
-                    (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame"),
+                    (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame"), (BA, "Screens", "Report"),
                     color="#ffffff22", text_color=WHITE, size=17, label_id="endMenuLabel"),
     ], id="endGame"),
 ], id=GS)
@@ -326,7 +330,7 @@ rate_me = obj("RateMe", fill(), [image(OVERLAY), group(0, False)], [
     ]),
 ], id="rateMe")
 
-notice = obj("PrivacyNotice", fill(), [image(BG),
+notice = obj("PrivacyNotice", fill(), [image(BG), group(1, True),
     {"type": "adsPrivacyPolicy", "txt_notice": "noticeTitle", "txt_textNotice": "noticeBody", "btn_yes": "yesLabel", "btn_no": "noLabel"}], [
     obj("NoticeLogo", at(0.5, 0, 0, 28, 72, 72, 0.5, 0), [image(WHITE, "logo", raycast=False)]),
     obj("NoticeTitle", top(112, 44, 24, 24), [text("", 26, ACCENT, bold=True, fit=True)], id="noticeTitle"),
@@ -340,11 +344,14 @@ notice = obj("PrivacyNotice", fill(), [image(BG),
 
 app = obj("App", at(0, 0, 0, 0, 0, 0), [
     {"type": "ButtonActions", "icons": ["shareButton"], "startPanel": "startPanel", "categoriesPanel": CPS, "gamePanel": GS,
-     "AddRulePanel": "addRulePanel", "rateMePopUP": "rateMe", "titleIcon": "titleIcon"},
+     "AddRulePanel": "addRulePanel", "rateMePopUP": "rateMe", "titleIcon": "titleIcon", "gs": GS},
     {"type": "ForceLandscape"}, {"type": "Advertisements"},
     # The session is restored before the screen is first told to the page.
-    {"type": "SessionKeeper", "ba": BA, "gs": GS, "roster": "roster"},
-    {"type": "LeaveConfirm", "panel": "leaveConfirm", "ba": BA, "gs": GS}], id=BA)
+    {"type": "SessionKeeper", "ba": BA, "gs": GS, "roster": "roster", "screens": BA},
+    # Which screen shows and which prompt may open; after the keeper, so that
+    # what a kept session brings back is its first look.
+    {"type": "Screens", "ba": BA, "gs": GS, "leavePanel": "leaveConfirm", "notice": "notice", "shield": "tapShield"},
+    {"type": "LeaveConfirm", "screens": BA}], id=BA)
 
 # Ids the references above use on objects built by the helpers.
 start_panel["id"] = "startPanel"
@@ -359,8 +366,12 @@ for ch in notice["children"]:
     if ch["name"] == "RefuseButton":
         ch["children"][0]["components"][0]["text"] = "No"
 
+# Over everything, blocking taps only while a screen that has just appeared
+# under a finger settles.
+tap_shield = obj("TapShield", fill(), [group(0, False)], id="tapShield")
+
 scene = {"canvas": [360, 640], "templates": [row, rule_row],
-         "objects": [app, start_panel, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice]}
+         "objects": [app, start_panel, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice, tap_shield]}
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "..", "data", "scene.json")
