@@ -51,7 +51,7 @@ struct App : ShippedApp {
   std::string spin;
   void mark() {
     count = gs->numberOfCards;
-    spin = gs->spinBottle;
+    spin = gs->spinBottle.name();
   }
 };
 

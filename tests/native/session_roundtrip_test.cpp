@@ -105,7 +105,10 @@ class Player : public ShippedApp {
   // category page or, after a game, from the end-of-game menu.
   void playGame(int category, bool fromMenu) {
     taken_.clear();
-    if (fromMenu) ASSERT_TRUE(h->tap("EndCategory" + std::to_string(category)));
+    if (fromMenu) {
+      h->run(0.4f);  // the end menu takes no tap in its first moments
+      ASSERT_TRUE(h->tap("EndCategory" + std::to_string(category)));
+    }
     else ASSERT_TRUE(h->tap("Category" + std::to_string(category) + "Button"));
     ASSERT_TRUE(GameScript::inGame);
     const char* rules[] = {"Nobody may say the word drink", "xx1 is the question master", "Left hand only"};
