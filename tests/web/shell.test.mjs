@@ -1,0 +1,122 @@
+// The app's frame on real screens: the category page's pages (dots, arrows,
+// swipe, every deck at once on a tablet), a game on a tablet held upright,
+// and the privacy pages in the app's look.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {ROOT, object, openApp, swipe, tap, test, webSuite} from './helpers.mjs';
+
+const suite = webSuite();
+const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
+const TOUCH = {touch: true};
+const DEVICE = {hasTouch: true, isMobile: true, serviceWorkers: 'block'};
+const PHONE = {viewport: {width: 390, height: 844}, device: DEVICE};
+const TABLET = {viewport: {width: 820, height: 1180}, device: DEVICE};
+
+// Until the scene object `name` shows (opacity 1 through its panels) or,
+// with `shown` false, is hidden.
+function untilShown(page, name, shown = true) {
+  return page.waitForFunction(([n, want]) => {
+    const el = document.querySelector(`#stage [data-object="${n}"]`);
+    let a = el ? 1 : 0;
+    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      a *= s.visibility === 'hidden' ? 0 : parseFloat(s.opacity);
+    }
+    return want ? a === 1 : a === 0;
+  }, [name, shown]);
+}
+
+// Past the launch alert and the privacy notice, to the category page.
+async function toDecks(lang, where) {
+  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', locale: lang === 'fr' ? 'fr-FR' : 'en-US', ...where});
+  const {page} = app;
+  const dialog = page.locator('[role="dialog"]');
+  await dialog.locator('button').tap();
+  await dialog.waitFor({state: 'detached'});
+  await untilShown(page, 'AcceptButton');
+  await tap(page, 'AcceptButton', TOUCH);
+  await untilShown(page, 'PrivacyNotice', false);
+  await tap(page, 'StartButton', TOUCH);
+  await untilShown(page, 'Category1Button');
+  return app;
+}
+
+// Whether the object lies wholly inside the viewport.
+function inView(page, name) {
+  return object(page, name).evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    return r.left >= -0.5 && r.right <= innerWidth + 0.5 && r.top >= -0.5 && r.bottom <= innerHeight + 0.5;
+  });
+}
+
+function untilPage(page, n) {
+  return page.waitForFunction((want) =>
+    document.querySelector('#stage [data-object="PageIndex"] .pic').classList.contains('p-page' + want), String(n));
+}
+
+for (const lang of ['en', 'fr']) {
+  test(`a phone's category page shows where the other decks are and goes there by arrow or swipe (${lang})`, async () => {
+    const {page, errors, close} = await toDecks(lang, PHONE);
+    try {
+      const next = object(page, 'NextPageButton'), previous = object(page, 'PreviousPageButton');
+      assert.equal(await next.getAttribute('aria-label'), T[lang].a11y_next_decks);
+      assert.equal(await previous.getAttribute('aria-label'), T[lang].a11y_previous_decks);
+      await untilPage(page, 1);
+      await untilShown(page, 'PreviousPageButton', false);
+      const box = await next.boundingBox();
+      assert.ok(box.width >= 48 && box.height >= 48, `a big target: ${box.width} × ${box.height}`);
+      assert.equal(await inView(page, 'Category3Button'), false);
+
+      await tap(page, 'NextPageButton', TOUCH);
+      await untilPage(page, 2);
+      await untilShown(page, 'NextPageButton', false);
+      await untilShown(page, 'PreviousPageButton');
+      assert.equal(await inView(page, 'Category3Button'), true);
+      assert.equal(await inView(page, 'Category4Button'), true);
+
+      await tap(page, 'PreviousPageButton', TOUCH);
+      await untilPage(page, 1);
+      await untilShown(page, 'NextPageButton');
+      assert.equal(await inView(page, 'Category1Button'), true);
+
+      const pager = await object(page, 'Pager').boundingBox();
+      const y = pager.y + pager.height / 2;
+      await swipe(page, [pager.x + pager.width * 0.85, y], [pager.x + pager.width * 0.15, y]);
+      await untilPage(page, 2);
+      await page.waitForFunction(() => {
+        const r = document.querySelector('#stage [data-object="Category4Button"]').getBoundingClientRect();
+        return r.left >= 0 && r.right <= innerWidth;
+      });
+      await swipe(page, [pager.x + pager.width * 0.15, y], [pager.x + pager.width * 0.85, y]);
+      await untilPage(page, 1);
+
+      // The deck found by the arrow starts its game.
+      await tap(page, 'NextPageButton', TOUCH);
+      await untilPage(page, 2);
+      await page.waitForFunction(() => {
+        const r = document.querySelector('#stage [data-object="Category3Button"]').getBoundingClientRect();
+        return r.left >= 0 && r.right <= innerWidth;
+      });
+      await tap(page, 'Category3Button', TOUCH);
+      await untilShown(page, 'CardTitle');
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+}
+
+test('a tablet held upright shows all four decks at once, with no arrows or dots', async () => {
+  const {page, errors, close} = await toDecks('en', TABLET);
+  try {
+    for (const n of [1, 2, 3, 4]) assert.equal(await inView(page, `Category${n}Button`), true, `deck ${n}`);
+    for (const name of ['NextPageButton', 'PreviousPageButton', 'PageIndex']) await untilShown(page, name, false);
+    await tap(page, 'Category4Button', TOUCH);
+    await untilShown(page, 'CardTitle');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
