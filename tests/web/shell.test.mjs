@@ -120,3 +120,26 @@ test('a tablet held upright shows all four decks at once, with no arrows or dots
     await close();
   }
 });
+
+// A landscape band across an upright tablet used 40% of its screen: the
+// stage turns as on a phone, and fills the screen once the tablet is turned.
+test('a game on a tablet held upright uses the whole screen, before and after it is turned', async () => {
+  const {page, errors, close} = await toDecks('en', TABLET);
+  try {
+    await tap(page, 'Category1Button', TOUCH);
+    await untilShown(page, 'CardTitle');
+    for (const [w, h, turned] of [[820, 1180, true], [1180, 820, false]]) {
+      await page.setViewportSize({width: w, height: h});
+      await page.waitForFunction((t) => (window.clinkoBridge.view().rotation !== 0) === t, turned);
+      const box = await object(page, 'GamePanel').boundingBox();
+      const label = `${w}×${h}: the card screen at ${JSON.stringify(box)}`;
+      for (const [got, want] of [[box.x, 0], [box.y, 0], [box.width, w], [box.height, h]]) {
+        assert.ok(Math.abs(got - want) <= 1, label);
+      }
+      assert.equal((await page.evaluate(() => window.clinkoBridge.view())).letterbox, false, label);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
