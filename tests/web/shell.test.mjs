@@ -143,3 +143,45 @@ test('a game on a tablet held upright uses the whole screen, before and after it
     await close();
   }
 });
+
+for (const [file, lang, back] of [['privacy.html', 'en', 'Back to the game'], ['privacy-fr.html', 'fr', 'Retour au jeu']]) {
+  test(`the privacy page in ${lang} looks like the app, reads on a phone and leads back to the game`, async () => {
+    const context = await suite.browser.newContext({...PHONE.device, viewport: PHONE.viewport});
+    const page = await context.newPage();
+    const problems = [];
+    page.on('console', (m) => {
+      if (m.type() === 'error' || /Content Security Policy/i.test(m.text())) problems.push(m.text());
+    });
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('response', (r) => {
+      if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`);
+    });
+    try {
+      const answer = await page.goto(suite.server.url + file);
+      assert.equal(answer.status(), 200);
+      assert.match(answer.headers()['content-security-policy'] || '', /style-src 'self'/);
+      const look = await page.evaluate(() => {
+        const html = getComputedStyle(document.documentElement), body = getComputedStyle(document.body);
+        return {background: html.backgroundColor, color: body.color, font: body.fontFamily, lang: document.documentElement.lang,
+          fontSize: parseFloat(getComputedStyle(document.querySelector('main p')).fontSize),
+          overflow: document.documentElement.scrollWidth - innerWidth};
+      });
+      assert.equal(look.background, 'rgb(20, 16, 31)', 'the app\'s background');
+      assert.equal(look.color, 'rgb(255, 255, 255)');
+      assert.match(look.font, /system-ui/);
+      assert.equal(look.lang, lang);
+      assert.ok(look.fontSize >= 16, `text of ${look.fontSize}px`);
+      assert.ok(look.overflow <= 0, 'nothing wider than the phone');
+      const link = page.locator('a.back').first();
+      assert.equal((await link.textContent()).replace(/^‹\s*/, ''), back);
+      const box = await link.boundingBox();
+      assert.ok(box.height >= 48 && box.y < PHONE.viewport.height / 4, `the way back at the top: ${JSON.stringify(box)}`);
+      await link.tap();
+      await page.waitForURL((u) => u.pathname === '/');
+      await page.waitForSelector('#stage');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
