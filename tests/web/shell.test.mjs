@@ -1,11 +1,11 @@
 // The app's frame on real screens: the category page's pages (dots, arrows,
-// swipe, every deck at once on a tablet), a game on a tablet held upright,
-// and the privacy pages in the app's look.
+// swipe, every deck at once on a tablet), a deck that cannot be played, a
+// game on a tablet held upright, and the privacy pages in the app's look.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, openApp, swipe, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, object, openApp, routeDecks, swipe, tap, test, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -29,8 +29,8 @@ function untilShown(page, name, shown = true) {
 }
 
 // Past the launch alert and the privacy notice, to the category page.
-async function toDecks(lang, where) {
-  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', locale: lang === 'fr' ? 'fr-FR' : 'en-US', ...where});
+async function toDecks(lang, where, route) {
+  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', locale: lang === 'fr' ? 'fr-FR' : 'en-US', ...where, route});
   const {page} = app;
   const dialog = page.locator('[role="dialog"]');
   await dialog.locator('button').tap();
@@ -114,6 +114,39 @@ test('a tablet held upright shows all four decks at once, with no arrows or dots
     for (const n of [1, 2, 3, 4]) assert.equal(await inView(page, `Category${n}Button`), true, `deck ${n}`);
     for (const name of ['NextPageButton', 'PreviousPageButton', 'PageIndex']) await untilShown(page, name, false);
     await tap(page, 'Category4Button', TOUCH);
+    await untilShown(page, 'CardTitle');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+// A deck with a card that is not a text, or with no card at all, is not
+// played: the player stays on the category page and is told, and the other
+// decks still play.
+test('a deck that cannot be played says so and keeps the player on the category page', async () => {
+  const good = {Spin_the_Bottle: ['s'], Never_Have_I_Ever: ['n1', 'n2'], Rule: ['r', 'end of r'], Action: ['a1', 'a2']};
+  const decks = [{...good, Action: ['a1', 5, 'a2']}, {Spin_the_Bottle: [], Never_Have_I_Ever: [], Rule: [], Action: []}, good, good];
+  const {page, errors, close} = await toDecks('en', PHONE, (p) => routeDecks(p, 'Json_ENG', decks));
+  try {
+    for (const n of [1, 2]) {
+      await tap(page, `Category${n}Button`, TOUCH);
+      const dialog = page.locator('[role="dialog"]');
+      await dialog.waitFor();
+      assert.equal(await dialog.locator('h2').textContent(), T.en.alert_sorry, `deck ${n}`);
+      assert.equal(await dialog.locator('p').textContent(), T.en.load_error, `deck ${n}`);
+      await dialog.locator('button').tap();
+      await dialog.waitFor({state: 'detached'});
+      await untilShown(page, 'Category1Button');
+      await untilShown(page, 'GamePanel', false);
+    }
+    await tap(page, 'NextPageButton', TOUCH);
+    await untilPage(page, 2);
+    await page.waitForFunction(() => {
+      const r = document.querySelector('#stage [data-object="Category3Button"]').getBoundingClientRect();
+      return r.left >= 0 && r.right <= innerWidth;
+    });
+    await tap(page, 'Category3Button', TOUCH);
     await untilShown(page, 'CardTitle');
     assert.deepEqual(errors, []);
   } finally {
