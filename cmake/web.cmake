@@ -336,6 +336,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # The privacy notice's own page, in both languages, kept for offline use.
   clinko_put("${web}/privacy.html" "privacy.html")
   clinko_put("${web}/privacy-fr.html" "privacy-fr.html")
+  clinko_put("${web}/privacy.css" "privacy.css")
   file(GLOB icons LIST_DIRECTORIES false "${web}/icons/*.png")
   foreach(f IN LISTS icons)
     get_filename_component(n "${f}" NAME)

@@ -166,6 +166,8 @@ TEST(Check, EachContentFaultIsNamed) {
        "Json_ENG.json: 3 decks, at least 4 needed"},
       {"missing list", editJson("Json_ENG.json", [](json& j) { j[1].erase("Action"); }),
        "Json_ENG.json: category 2, Action: missing"},
+      {"a card that is not a text", editJson("Json_ENG.json", [](json& j) { j[0]["Action"][3] = 5; }),
+       "Json_ENG.json: category 1, Action, index 3: not a string"},
       {"odd rules", editJson("Json_ENG.json", [](json& j) { j[0]["Rule"].push_back("lonely rule, or not"); }),
        "category 1, Rule: odd length"},
       {"too few",

@@ -34,7 +34,7 @@ TEST(ShellRoster, AddsUpToTenRowsAndScrollsToTheNewOne) {
   h.frames(2);
   EXPECT_EQ(app.roster().objects.size(), 10u);
   ASSERT_EQ(h.backend.alerts.size(), 2u);
-  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "You can add up to 10 players."}));
+  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "Can be maximum 10 players"}));
   EXPECT_EQ(h.backend.keyboardOpens, 8);
   EXPECT_FALSE(h.logHas("11"));
 

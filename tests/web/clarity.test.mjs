@@ -307,7 +307,7 @@ test('the Sorry alerts come in the player\'s language', async () => {
       await close();
     }
   }
-  assert.equal(T.en.alert_max_players, 'You can add up to 10 players.');
+  assert.equal(T.en.alert_max_players, 'Can be maximum 10 players');
   assert.equal(T.fr.alert_sorry, 'Désolé\u202f!');
 });
 

@@ -98,7 +98,7 @@ async function enterPlayers(page, names) {
 
 // Swipes the deck pager to the page of the given category button.
 async function showCategory(page, n) {
-  const page1 = n <= 2 ? 0 : n - 2;
+  const page1 = n <= 2 ? 0 : 1;  // two decks a page
   const pager = await object(page, 'Pager').boundingBox();
   for (let k = 0; k < page1; k++) {
     const y = pager.y + pager.height / 2;

@@ -172,8 +172,8 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
 def category_button(n, r, bindings, title_id, desc_id, name):
     return obj(name, r, [image(DECKS[n - 1], radius=24), button(*bindings), group(1, True)], [
         obj("Emblem", at(0.5, 0, 0, 14, 56, 56, 0.5, 0), [image(WHITE, f"deck{n}", raycast=False)]),
-        obj("Title", top(74, 38, 12, 12), [text("", 26, DARK, bold=True, rich=(n == 4))], id=title_id),
-        obj("Description", top(112, 66, 18, 18), [text("", 15, DARK, fit=True)], id=desc_id),
+        obj("Title", top(74, 38, 12, 12), [text("", 26, DARK, bold=True, fit=True, rich=(n == 4))], id=title_id),
+        obj("Description", top(112, 66, 14, 14), [text("", 15, DARK, fit=True)], id=desc_id),
     ], id=f"{name[0].lower()}{name[1:]}")
 
 
@@ -181,29 +181,45 @@ def page(name, buttons):
     return obj(name, None, [], buttons)
 
 
-cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-48, 190]}
+cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-40, 190]}
 cat_bind = {
     1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory"), (BA, "Screens", "Report")],
     2: [(CPS, "CategoriesPanelScript", "category2Press"), (BA, "Screens", "Report")],
     3: [(CPS, "CategoriesPanelScript", "category3Press"), (BA, "Screens", "Report")],
     4: [(CPS, "CategoriesPanelScript", "category4Press"), (BA, "Screens", "Report")],
 }
+
+
+def page_arrow(name, x, sprite, key, handler, id):
+    """A big round arrow beside the page dots; the page script hides it where it leads nowhere."""
+    b = icon_button(name, at(0.5, 1, x, -12, 60, 60, 0.5, 1), sprite, key, (CPS, "CategoriesPanelScript", handler))
+    b["components"].append(group(1, True))
+    b["id"] = id
+    return b
+
+
+# Two decks a page; where the page is wide enough for two pages side by
+# side (a tablet), all four show at once and the arrows and dots go.
 categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
     {"type": "CategoriesPanelScript", "category1": "category1Button", "category2": "category2Button",
      "category3": "category3Button", "category4": "category4Button", "pageIndex": "pageIndex",
-     "indexPage1": "page1", "indexPage2": "page2", "indexPage3": "page3", "gs": GS, "ba": BA, "scrollView": "pager",
+     "indexPage1": "page1", "indexPage2": "page2", "indexPage3": "page2", "gs": GS, "ba": BA, "scrollView": "pager",
+     "previousArrow": "previousPage", "nextArrow": "nextPage", "indicatorGroup": "pageIndex",
      "gameOverScreens": ["end2Title", "end2Desc", "end3Title", "end3Desc", "end4Title", "end4Desc", "end1Title", "end1Desc"]}], [
     icon_button("BackButton", at(0, 0, 12, 12, 48, 48), "back", "a11y_back", (BA, "ButtonActions", "BackButtonAction")),
-    obj("Pager", fill(0, 116, 0, 56), [image("#00000000"), {"type": "ScrollView", "content": "pages", "vertical": False,
+    obj("Pager", fill(0, 116, 0, 84), [image("#00000000"), {"type": "ScrollView", "content": "pages", "vertical": False,
                                                              "horizontal": True, "paging": True}], [
-        obj("Pages", None, [{"type": "PageLayout"}], [
+        obj("Pages", None, [{"type": "PageLayout", "minPageWidth": 210}], [
             page("Page1", [category_button(1, cat_rect(-104), cat_bind[1], "cat1Title", "cat1Desc", "Category1Button"),
                            category_button(2, cat_rect(104), cat_bind[2], "cat2Title", "cat2Desc", "Category2Button")]),
-            page("Page2", [category_button(3, cat_rect(0), cat_bind[3], "cat3Title", "cat3Desc", "Category3Button")]),
-            page("Page3", [category_button(4, cat_rect(0), cat_bind[4], "cat4Title", "cat4Desc", "Category4Button")]),
+            page("Page2", [category_button(3, cat_rect(-104), cat_bind[3], "cat3Title", "cat3Desc", "Category3Button"),
+                           category_button(4, cat_rect(104), cat_bind[4], "cat4Title", "cat4Desc", "Category4Button")]),
         ], id="pages"),
     ], id="pager"),
-    obj("PageIndex", at(0.5, 1, 0, -20, 72, 16, 0.5, 1), [image(WHITE, "page1", raycast=False)], id="pageIndex"),
+    page_arrow("PreviousPageButton", -112, "back", "a11y_previous_decks", "showPreviousPage", "previousPage"),
+    page_arrow("NextPageButton", 112, "next", "a11y_next_decks", "showNextPage", "nextPage"),
+    obj("PageIndex", at(0.5, 1, 0, -34, 48, 16, 0.5, 1), [image(WHITE, "page1", raycast=False), group(1, False)],
+        id="pageIndex"),
 ], id=CPS)
 
 
