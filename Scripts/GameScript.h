@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scripts/GameCategory.h"
+#include "Scripts/PlayerChoice.h"
 #include "Scripts/RulesInForce.h"
 #include "platform/engine/device.h"
 #include "platform/engine/json.h"
@@ -35,6 +36,7 @@ class GameScript : public eng::Component {
   int numberOfCards = 0;
   int categoryIndex = 0;
   std::vector<std::string> playersName;
+  std::vector<PlayerSwitches> playersSwitches;  // beside playersName; may be shorter (defaults)
   int playersCount = 0;
 
   // ---- draw state ----

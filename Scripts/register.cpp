@@ -8,10 +8,11 @@
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
-#include "Scripts/SessionKeeper.h"
+#include "Scripts/PlayerSheet.h"
 #include "Scripts/RosterRows.h"
 #include "Scripts/RuleFieldSize.h"
 #include "Scripts/RulesPanel.h"
+#include "Scripts/SessionKeeper.h"
 #include "Scripts/TableScript.h"
 #include "Scripts/TextFieldScript.h"
 #include "Scripts/bottleHint.h"
@@ -27,6 +28,7 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   registerGameScript();
+  registerPlayerSheet();
   registerCellScript();
   registerTextFieldScript();
   registerTextScript();

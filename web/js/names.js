@@ -23,6 +23,7 @@ export const BRIDGE = [
   'keyboardText',
   'keyboardSetText',
   'keyboardVisible',
+  'keyboardClose',
   'log',
   'prefsLoad',
   'prefsSetAside',
@@ -52,4 +53,5 @@ export const EXPORTS = [
   'clk_visibility',
   'clk_target_fps',
   'clk_back',
+  'clk_enter',
 ];
