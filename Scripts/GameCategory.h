@@ -21,6 +21,7 @@ class GameCategory {
 
   struct Tags {
     std::vector<CardTags> Spin_the_Bottle, Never_Have_I_Ever, Rule, Action;
+    bool operator==(const Tags&) const = default;
   };
   Tags tags;
 
@@ -33,4 +34,6 @@ class GameCategory {
                                                  : tags.Action;
     return index >= 0 && std::size_t(index) < t.size() ? t[std::size_t(index)] : CardTags{};
   }
+
+  bool operator==(const GameCategory&) const = default;
 };

@@ -1,7 +1,19 @@
+// Sections:
+//   scene helpers          alphas, the bottle's body, the engine's DrawHost
+//   start                  the start hook, the category entry points, a game's
+//                          start and deal, waiting for the cards, no deck
+//   the card on screen     the draw request, the face, the next-player panel,
+//                          the end of the game
+//   taps and the bottle    ClickedDetected, TapCard, the spin and its stop,
+//                          the per-frame hook
+//   own rules and leaving  the add-rule button, endGame
+//   the end-of-game menu   setCategoriesPositions
+//   registration
 #include "Scripts/GameScript.h"
 
 #include "Scripts/ButtonActions.h"
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
 
@@ -23,6 +35,9 @@ eng::Rigidbody2D* GameScript::bottleBody() const {
   return b ? b->get<eng::Rigidbody2D>() : nullptr;
 }
 
+int GameScript::EngineHost::random(int min, int max) { return eng::random(min, max); }
+void GameScript::EngineHost::log(const std::string& line) { eng::log(line); }
+
 void GameScript::start() {
   eng::services().social.init(*this);
   if (eng::device().model().find("iPad") != std::string::npos) {
@@ -37,25 +52,17 @@ void GameScript::start() {
     if (auto* p = f->placeholder.get()) p->text = ReturnJSON::getTranslationForKey("card_make_a_rule_example");
 }
 
-void GameScript::StartGameCategoryScript() {
-  categoryIndex = 0;
+void GameScript::startCategory(int index) {
+  categoryIndex = index;
   StartTheGame();
 }
-void GameScript::StartGameCategoryScript2() {
-  categoryIndex = 1;
-  StartTheGame();
-}
-void GameScript::StartGameCategoryScript3() {
-  categoryIndex = 2;
-  StartTheGame();
-}
-void GameScript::StartGameCategoryScript4() {
-  categoryIndex = 3;
-  StartTheGame();
-}
-void GameScript::StartGameCategoryScript2ENDGAME() { StartGameCategoryScript2(); }
-void GameScript::StartGameCategoryScript3ENDGAME() { StartGameCategoryScript3(); }
-void GameScript::StartGameCategoryScript4ENDGAME() { StartGameCategoryScript4(); }
+void GameScript::StartGameCategoryScript() { startCategory(0); }
+void GameScript::StartGameCategoryScript2() { startCategory(1); }
+void GameScript::StartGameCategoryScript3() { startCategory(2); }
+void GameScript::StartGameCategoryScript4() { startCategory(3); }
+void GameScript::StartGameCategoryScript2ENDGAME() { startCategory(1); }
+void GameScript::StartGameCategoryScript3ENDGAME() { startCategory(2); }
+void GameScript::StartGameCategoryScript4ENDGAME() { startCategory(3); }
 
 void GameScript::StartTheGame() {
   auto alphaOf = [](eng::ObjectRef o) {
@@ -72,12 +79,8 @@ void GameScript::StartTheGame() {
                  inGame,
                  eng::device().orientation()};
 
-  usedSpinTheBottle.clear();
-  usedNeverHaveIEver.clear();
-  usedRules.clear();
-  usedActions.clear();
-  numberofActions = 0;
-  numberOfCards = 0;
+  resetCounts();
+  undo_.clear();
   inGame = true;
   eng::device().setOrientation(Orientation::LandscapeLeft);
   setAlpha(titleText, 1);
@@ -92,8 +95,7 @@ void GameScript::StartTheGame() {
     // The card screen shows (the game runs), empty until the cards are in.
     waiting_ = true;
     waitingDeck_ = categoryIndex;
-    selectedCategory = nullptr;
-    deck_.reset();
+    selectedCategory = {};
     for (auto* label : {&titleText, &descriptionText, &subdescriptionText})
       if (auto* t = label->get()) t->text = "";
     int serial = ++waitSerial_;
@@ -137,23 +139,48 @@ void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {
     noDeck(waited);
     return;
   }
-  deck_ = std::move(deck);
-  selectedCategory = deck_.get();
-
-  spinBottle = "no";
-  rounds.clear();
-  addedRules.clear();
-  stopRuleArray.clear();
-  while (int(stopRuleArray.size()) < 2 * playersCount) stopRuleArray.push_back("");
-  rulesInForce.reset(stopRuleArray.size());
-  BottleTurn = 0;
+  french = ReturnJSON::currentLanguage() == "fr";
+  neverSips = sipMention(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"), french).sips;
+  newGame(std::move(deck));
   restSerial_++;  // steps of an earlier game's bottle no longer act
-  redraws = 0;
-  cardsShown = 0;
-  ranOut = false;
-  lastCard = {};
+  undo_.clear();
   eng::device().keepAwake(true);
   chooseOneOption();
+}
+
+void GameScript::chooseOneOption() {
+  EngineHost host;
+  Answer a = requestCard(host);
+  if (a.panelOpened) showNextPlayerPanel();
+  if (a.ended) {
+    showEndOfGame();
+    return;
+  }
+  showFace();
+  cardShownAt_ = eng::time().realTime;
+}
+
+// Puts the model's card face on the screen.
+void GameScript::showFace() {
+  auto translated = [](const std::string& key) { return key.empty() ? key : ReturnJSON::getTranslationForKey(key); };
+  auto setText = [](const eng::Ref<eng::Text>& label, const std::string& text) {
+    if (auto* t = label.get()) t->text = text;
+  };
+  if (face.code >= 0)
+    if (auto* bg = gameObject().get<eng::Image>()) {
+      Rgba c = colourOf(face.code);
+      bg->color = {c.r, c.g, c.b, c.a};
+    }
+  setText(titleText, translated(face.title));
+  setText(descriptionText, face.text);
+  setText(subdescriptionText, translated(face.subtitle));
+  setAlpha(titleText, face.titleShown ? 1 : 0);
+  setAlpha(descriptionText, face.textShown ? 1 : 0);
+  setAlpha(bottleImage, face.bottleShown ? 1 : 0);
+  // A bottle waiting for its spin points straight up.
+  if (spinBottle == Bottle::Yes)
+    if (auto* b = bottleImage.get()) b->rect().rotation = {0, 0, 0};
+  showUndo();
 }
 
 void GameScript::showNextPlayerPanel() {
@@ -165,7 +192,7 @@ void GameScript::showNextPlayerPanel() {
   eng::time().timeScale = 0;
   eng::device().setOrientation(eng::device().orientation() == Orientation::LandscapeRight ? Orientation::LandscapeRight
                                                                                           : Orientation::LandscapeLeft);
-  int r = eng::random(0, 4);
+  int r = nextPlayerText;
   if (txt_up_nextPlayerToRead)
     txt_up_nextPlayerToRead->text = ReturnJSON::getTranslationForKey("next_" + eng::decimal(r));
   if (txt_down_nextPlayerToRead)
@@ -179,6 +206,7 @@ void GameScript::showNextPlayerPanel() {
 // Closes the next-player panel for a game that ends under it, and lifts the
 // pause it made.
 void GameScript::hideNextPlayerPanel() {
+  nextPlayerText = -1;
   if (nextPlayerToRead) {
     nextPlayerToRead->alpha = 0;
     nextPlayerToRead->blocksInput = false;
@@ -201,14 +229,16 @@ void GameScript::showEndOfGame() {
 void GameScript::ClickedDetected() {
   if (waiting_) return;  // no card dealt yet
   eng::log("clicked detected");
-  eng::log(spinBottle);
-  if (spinBottle == "no") {
+  eng::log(spinBottle.name());
+  if (spinBottle == Bottle::No) {
     eng::log("choose one option");
+    rememberForUndo();
     numberOfCards++;
     chooseOneOption();
-  } else if (spinBottle == "yes") {
+  } else if (spinBottle == Bottle::Yes) {
+    rememberForUndo();
     spinTheBottle();
-  } else if (spinBottle == "rotate") {
+  } else {
     auto* body = bottleBody();
     if (body && body->angularVelocity == 0) BottleStoped();
   }
@@ -223,8 +253,9 @@ void GameScript::TapCard() {
 }
 
 void GameScript::spinTheBottle() {
+  EngineHost host;
+  float w = float(spin(host));
   setAlpha(titleText, 0);
-  float w = float(eng::random(-2000, -500));
   if (auto* body = bottleBody()) {
     if (sceneDrag_ < 0) sceneDrag_ = body->angularDrag;
     body->angularDrag = sceneDrag_;
@@ -237,15 +268,12 @@ void GameScript::spinTheBottle() {
     }
     body->setAngularVelocity(w);
   }
-  spinBottle = "rotate";
+  showUndo();
 }
 
 void GameScript::BottleStoped() {
-  numberOfCards++;
-  setAlpha(titleText, 1);
-  setAlpha(descriptionText, 1);
-  setAlpha(bottleImage, 0);
-  spinBottle = "no";
+  bottleStopped();
+  showFace();
   restSerial_++;
   cardShownAt_ = eng::time().realTime;
   eng::device().vibrate(40);
@@ -253,17 +281,18 @@ void GameScript::BottleStoped() {
 
 void GameScript::update() {
   if (waiting_) waitForCards();
+  showUndo();
   if (!inGame || eng::time().timeScale != 1) return;
   Orientation o = eng::device().orientation();
   if (o == Orientation::LandscapeLeft) eng::device().setOrientation(Orientation::LandscapeLeft);
   else if (o == Orientation::LandscapeRight) eng::device().setOrientation(Orientation::LandscapeRight);
 
   auto* body = bottleBody();
-  if (spinBottle == "rotate" && body && body->angularVelocity == 0) {
+  if (spinBottle == Bottle::Rotate && body && body->angularVelocity == 0) {
     // _stopBottle: 3 s of game time, then stop unless the state moved on.
     int serial = restSerial_;
     eng::after(*this, 3.0f, [this, serial] {
-      if (spinBottle != "no" && serial == restSerial_) BottleStoped();
+      if (spinBottle != Bottle::No && serial == restSerial_) BottleStoped();
     });
   }
 }
@@ -273,6 +302,7 @@ void GameScript::_hideNextPlayerToReadPanel() {
     nextPlayerToRead->alpha = 0;
     nextPlayerToRead->blocksInput = false;
   }
+  nextPlayerText = -1;
   panelPaused_ = false;
   eng::time().timeScale = 1;
 }
@@ -284,8 +314,9 @@ void GameScript::addRuleButton() {
                         ReturnJSON::getTranslationForKey("alert_rule_empty"));
     return;
   }
-  addedRules.push_back(ruleField->text);
-  rulesInForce.ownRuleAdded(ruleField->text);
+  addOwnRule(ruleField->text);
+  // A card taken back keeps the rule typed since.
+  for (auto& kept : undo_) kept.addOwnRule(ruleField->text);
   ruleField->text = "";
   if (auto* panel = gameObject().findChild("addRulePanel"))
     if (auto* g = panel->get<eng::PanelGroup>()) {
@@ -357,5 +388,7 @@ void registerGameScript() {
       .handler<&GameScript::_hideNextPlayerToReadPanel>("_hideNextPlayerToReadPanel")
       .handler<&GameScript::addRuleButton>("addRuleButton")
       .handler<&GameScript::endGame>("endGame")
-      .handler<&GameScript::setCategoriesPositions>("setCategoriesPositions");
+      .field<&GameScript::undoButton>("undoButton")
+      .handler<&GameScript::setCategoriesPositions>("setCategoriesPositions")
+      .handler<&GameScript::Undo>("Undo");
 }

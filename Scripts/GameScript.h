@@ -1,7 +1,11 @@
-// The running game: starts a game for a category, turns each tap on the game
-// panel into the next step (draw a card, spin the bottle, stop it), opens the
+// The running game on the game panel: starts a game for a category, turns
+// each tap into the next move of the game (GameModel: draw a card, spin the
+// bottle, stop it), puts the card the model shows on the screen, opens the
 // next-player panel, ends the game after 60 counted cards and arranges the
-// end-of-game menu. The card draw itself is in GameScript_draw.cpp.
+// end-of-game menu. It takes back cards on Undo (GameScript_undo.cpp) and
+// keeps the game in the tab's session record (GameScript_session.cpp).
+// The game's state is the GameModel it is built on: its fields keep the
+// names the game has always given them (gs->rounds, gs->spinBottle...).
 #pragma once
 
 #include <memory>
@@ -10,14 +14,14 @@
 #include <vector>
 
 #include "Scripts/GameCategory.h"
-#include "Scripts/PlayerChoice.h"
+#include "Scripts/GameModel.h"
 #include "Scripts/RulesInForce.h"
 #include "platform/engine/device.h"
 #include "platform/engine/json.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/widgets.h"
 
-class GameScript : public eng::Component {
+class GameScript : public eng::Component, public GameModel {
  public:
   // ---- scene references ----
   eng::Ref<eng::Text> titleText, descriptionText, subdescriptionText;
@@ -30,42 +34,20 @@ class GameScript : public eng::Component {
   eng::ObjectRef categ1, categ2, categ3, categ4;  // end-of-game buttons, each with a panel group
   eng::ObjectRef pos1, pos2, pos3;                // end-of-game slots
 
-  // ---- game state ----
+  eng::ObjectRef undoButton;  // with a Button and a panel group
+
   static bool inGame;
-  std::string spinBottle = "no";
-  int numberOfCards = 0;
-  int categoryIndex = 0;
-  std::vector<std::string> playersName;
-  std::vector<PlayerSwitches> playersSwitches;  // beside playersName; may be shorter (defaults)
-  int playersCount = 0;
 
-  // ---- draw state ----
-  const GameCategory* selectedCategory = nullptr;
-  std::vector<int> usedSpinTheBottle, usedNeverHaveIEver, usedRules, usedActions;
-  std::vector<std::string> addedRules;
-  std::vector<std::string> stopRuleArray;
-  std::vector<std::string> rounds;
-  int BottleTurn = 0;
-  int numberofActions = 0;
-  RulesInForce rulesInForce;  // what the rules-in-force list shows
-
-  // What the last completed draw showed, for the tools and tests.
-  struct Card {
-    int code = 0;  // 1..11, or 0 for a stop card
-    int index = -1;
-    std::string text, endText;
-  };
-  Card lastCard;
-  int cardsShown = 0;   // completed draws, stop cards included
-  int redraws = 0;      // draws given up and started over, this game
-  bool ranOut = false;  // the game ended because no type could give a card
-
-  GameScript() { stopRuleArray.clear(); }
+  // The game as a value.
+  GameModel& model() { return *this; }
+  const GameModel& model() const { return *this; }
 
   void start() override;
   void update() override;
 
   // ---- handlers ----
+  // Every category button comes here, with category index 0..3.
+  void startCategory(int index);
   void StartGameCategoryScript();
   void StartGameCategoryScript2();
   void StartGameCategoryScript3();
@@ -79,6 +61,12 @@ class GameScript : public eng::Component {
   void addRuleButton();
   void endGame();
   void setCategoriesPositions();
+  // Takes back the last card (or spin): up to kUndoDepth within a game.
+  void Undo();
+  bool canUndo() const;
+  // Ends own rule `i` of the drawer, in the game and in the cards kept for undo.
+  void endOwnRuleKept(std::size_t i);
+  static constexpr std::size_t kUndoDepth = 10;
   // The game panel's tap control: ClickedDetected, unless the card on
   // screen showed less than kReadGuardSeconds ago (a double tap would
   // otherwise throw the next card away unread).
@@ -103,8 +91,6 @@ class GameScript : public eng::Component {
   static constexpr float kShufflingAfterSeconds = 0.1f;
 
  private:
-  enum class Outcome { Shown, Redraw, NoCard };
-
   // What a start changes before the cards are in, to put it back if they
   // cannot be.
   struct Saved {
@@ -117,9 +103,14 @@ class GameScript : public eng::Component {
   void noDeck(bool waited);
   void waitForCards();
 
+  // Random numbers and log lines from the engine.
+  struct EngineHost final : DrawHost {
+    int random(int min, int max) override;
+    void log(const std::string& line) override;
+  };
+
   void chooseOneOption();
-  Outcome draw(std::set<std::string>& ownGivenUp);
-  bool typeAvailable(int code, const std::set<std::string>& ownGivenUp) const;
+  void showFace();
   void showNextPlayerPanel();
   void showEndOfGame();
   void spinTheBottle();
@@ -128,19 +119,22 @@ class GameScript : public eng::Component {
   void setAlpha(const eng::Ref<eng::Text>& t, float a);
 
   void hideNextPlayerPanel();
+  void rememberForUndo();
+  void showUndo();
 
-  std::shared_ptr<const GameCategory> deck_;  // keeps selectedCategory alive
-  Saved saved_;                               // by the last start
-  bool waiting_ = false;                      // for the cards, see waitingForCards
-  int waitingDeck_ = -1;                      // the deck waited for
-  int waitSerial_ = 0;                        // the "Shuffling…" step only acts within its own wait
-  int restSerial_ = 0;                        // a pending stop step only acts within the rest that started it
+  Saved saved_;           // by the last start
+  bool waiting_ = false;  // for the cards, see waitingForCards
+  int waitingDeck_ = -1;  // the deck waited for
+  int waitSerial_ = 0;    // the "Shuffling…" step only acts within its own wait
+  int restSerial_ = 0;    // a pending stop step only acts within the rest that started it
   // The time scale the next-player panel found when it paused the game,
   // put back by whatever ends the game while the panel shows.
   bool panelPaused_ = false;
   float scaleBeforePanel_ = 1;
-  double cardShownAt_ = -1;  // real time of the last new card, for TapCard
-  float sceneDrag_ = -1;     // the bottle's drag as the scene set it
+  double cardShownAt_ = -1;      // real time of the last new card, for TapCard
+  float sceneDrag_ = -1;         // the bottle's drag as the scene set it
+  std::vector<GameModel> undo_;  // the game before each of the last taps, latest last
+  int undoShown_ = -1;           // whether the undo control shows as usable (-1: not set yet)
 };
 
 void registerGameScript();

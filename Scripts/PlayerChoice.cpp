@@ -59,6 +59,18 @@ std::optional<std::vector<int>> choosePlayers(const std::vector<PlayerSwitches>&
   return std::vector<int>{p1, p2};
 }
 
+std::optional<int> oneMorePlayer(const std::vector<PlayerSwitches>& players, const CardTags& tags,
+                                 const std::vector<int>& chosen, const RandomDraw& random) {
+  std::vector<int> pool;
+  for (int i = 0; i < int(players.size()); i++)
+    if (mayBeNamed(players, i, tags)) pool.push_back(i);
+  int m = int(pool.size());
+  if (m < int(chosen.size()) + 1) return std::nullopt;
+  int p = pool[std::size_t(random(0, m))];
+  while (has(chosen, p)) p = pool[std::size_t(random(0, m))];
+  return p;
+}
+
 std::vector<int> sittingOut(const std::vector<PlayerSwitches>& players, const CardTags& tags) {
   std::vector<int> out;
   if (!namesSensitive(tags)) return out;
@@ -96,7 +108,7 @@ static std::string fill(const std::string& pattern, const std::string& names) {
   return out;
 }
 
-std::string cardNote(const CardNoteTexts& texts, const std::vector<std::string>& names, const std::vector<int>& out,
+std::string cardNoteLine(const CardNoteTexts& texts, const std::vector<std::string>& names, const std::vector<int>& out,
                      const std::vector<int>& sober) {
   auto named = [&](const std::vector<int>& who) {
     std::vector<std::string> n;

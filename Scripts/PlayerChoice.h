@@ -39,6 +39,12 @@ bool partnered(const std::vector<PlayerSwitches>& players, int i);
 std::optional<std::vector<int>> choosePlayers(const std::vector<PlayerSwitches>& players, const CardTags& tags,
                                               int count, const RandomDraw& random);
 
+// One more player for a placeholder that a name brought in (a name with
+// "xx2" in it), drawn as the draw always has: again until it is not among
+// `chosen`. Nothing when too few may be named.
+std::optional<int> oneMorePlayer(const std::vector<PlayerSwitches>& players, const CardTags& tags,
+                                 const std::vector<int>& chosen, const RandomDraw& random);
+
 // Players a card without names leaves out (a romance or contact card for the
 // whole table or the bottle's pick), in roster order.
 std::vector<int> sittingOut(const std::vector<PlayerSwitches>& players, const CardTags& tags);
@@ -58,5 +64,5 @@ std::string joinNames(const std::vector<std::string>& names, const std::string& 
 struct CardNoteTexts {
   std::string notFor, nor, noAlcohol, andWord;
 };
-std::string cardNote(const CardNoteTexts& texts, const std::vector<std::string>& names, const std::vector<int>& out,
+std::string cardNoteLine(const CardNoteTexts& texts, const std::vector<std::string>& names, const std::vector<int>& out,
                      const std::vector<int>& sober);

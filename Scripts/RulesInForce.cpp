@@ -1,8 +1,15 @@
 #include "Scripts/RulesInForce.h"
 
+#include <utility>
+
 void RulesInForce::reset(std::size_t slots) {
   ruleOfSlot_.assign(slots, "");
   own_.clear();
+}
+
+void RulesInForce::restore(std::vector<std::string> ruleOfSlot, std::vector<Own> own) {
+  ruleOfSlot_ = std::move(ruleOfSlot);
+  own_ = std::move(own);
 }
 
 void RulesInForce::stopCardShown() {

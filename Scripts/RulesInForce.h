@@ -15,6 +15,7 @@ class RulesInForce {
   struct Own {
     std::string text;
     bool drawn = false;  // shown as a card already
+    bool operator==(const Own&) const = default;
   };
 
   // A new game with a stop queue of `slots` empty slots.
@@ -32,6 +33,14 @@ class RulesInForce {
   // stop queue (one end text or "" per slot).
   std::vector<Running> running(const std::vector<std::string>& queue) const;
   const std::vector<Own>& own() const { return own_; }
+
+  // Beside the stop queue, slot for slot: the rule whose end text the slot
+  // holds, or "". With own(), everything the list knows, for the session
+  // record; `restore` takes it back.
+  const std::vector<std::string>& ruleOfSlot() const { return ruleOfSlot_; }
+  void restore(std::vector<std::string> ruleOfSlot, std::vector<Own> own);
+
+  bool operator==(const RulesInForce&) const = default;
 
  private:
   std::vector<std::string> ruleOfSlot_;  // beside the stop queue: the rule each end text ends

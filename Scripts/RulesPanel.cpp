@@ -188,17 +188,7 @@ void RulesInForcePanel::DoneRule() {
   if (name.rfind("Done", 0) != 0) return;
   std::string_view n = std::string_view(name).substr(4);
   if (!eng::wholeNumber(n, i) || i < 0) return;
-  const auto& own = g->rulesInForce.own();
-  if (std::size_t(i) >= own.size()) return;
-  bool drawn = own[std::size_t(i)].drawn;
-  std::string text = g->rulesInForce.endOwnRule(std::size_t(i));
-  // A rule not drawn yet leaves the draw too: one waiting copy of its text.
-  if (!drawn)
-    for (auto it = g->addedRules.begin(); it != g->addedRules.end(); ++it)
-      if (*it == text) {
-        g->addedRules.erase(it);
-        break;
-      }
+  g->endOwnRuleKept(std::size_t(i));
 }
 
 void registerRulesInForcePanel() {

@@ -28,7 +28,7 @@ class SessionKeeper : public eng::Component {
   std::string record() const;
 
   // Records of another shape or build are ignored.
-  static constexpr const char* kFormat = "clinko-session-1";
+  static constexpr const char* kFormat = "clinko-session-2";
 
  private:
   bool restored_ = false;

@@ -1,6 +1,7 @@
 #include "Scripts/register.h"
 
 #include "Scripts/ButtonActions.h"
+#include "Scripts/CardNote.h"
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
 #include "Scripts/ForceLandscape.h"
@@ -29,6 +30,7 @@ void registerGameTypes() {
   done = true;
   registerGameScript();
   registerPlayerSheet();
+  registerCardNote();
   registerCellScript();
   registerTextFieldScript();
   registerTextScript();

@@ -62,7 +62,7 @@ void BM_DrawRequest(benchmark::State& s) {
       h->engine->clearLog();
       s.ResumeTiming();
     }
-    gs->spinBottle = "no";
+    gs->spinBottle = Bottle::No;
     gs->numberOfCards = 100;
     gs->ClickedDetected();
   }

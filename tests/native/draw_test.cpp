@@ -19,7 +19,7 @@ void prime(GameScript& gs, int bottleTurn, int ownRules, int actions) {
   gs.addedRules.assign(std::size_t(ownRules), "own rule");
   gs.BottleTurn = bottleTurn;
   gs.numberofActions = actions;
-  gs.spinBottle = "no";
+  gs.spinBottle = Bottle::No;
   gs.numberOfCards = 100;  // away from the next-player counts
   std::fill(gs.stopRuleArray.begin(), gs.stopRuleArray.end(), "");
 }

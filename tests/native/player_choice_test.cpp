@@ -150,7 +150,7 @@ TEST(PlayerChoice, LinesNameWhoSitsOutAndWhoDoesNotDrink) {
     CardTags t = tags(c.tags);
     std::vector<int> out = c.named.empty() ? sittingOut(players, t) : std::vector<int>{};
     std::vector<int> sober = c.sips ? notDrinking(players, t, c.named) : std::vector<int>{};
-    EXPECT_EQ(cardNote(en, names, out, sober), c.english) << c.tags;
-    EXPECT_EQ(cardNote(fr, names, out, sober), c.french) << c.tags;
+    EXPECT_EQ(cardNoteLine(en, names, out, sober), c.english) << c.tags;
+    EXPECT_EQ(cardNoteLine(fr, names, out, sober), c.french) << c.tags;
   }
 }

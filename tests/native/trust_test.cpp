@@ -237,7 +237,7 @@ TEST(Trust, ABadSessionRecordStartsClean) {
       {"another language", with("language", "fr"), "session record from another build; starting afresh", "StartPanel"},
       {"other cards", gameWith("deck", "0000000000000000"),
        "session game does not fit these cards; back to the categories", "CategoriesPanel"},
-      {"an index past the deck", gameWith("used", {{}, {999}, {}, {}}),
+      {"an index past the deck", gameWith("usedNever", {999}),
        "session game does not fit these cards; back to the categories", "CategoriesPanel"},
       {"a wrong type", gameWith("cards", "ten"), "session game does not fit these cards; back to the categories",
        "CategoriesPanel"},
@@ -370,7 +370,7 @@ TEST(Trust, UnderReducedMotionTheBottleMakesAShortTurn) {
     g.h->backend.reduceMotion = true;
     g.players({"Ana", "Ben"});
     g.gs->StartTheGame();
-    g.gs->spinBottle = "yes";
+    g.gs->spinBottle = Bottle::Yes;
     g.tap();
     float t = 0;
     while (g.gs->bottleBody()->angularVelocity != 0 && t < 10) {

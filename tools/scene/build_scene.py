@@ -264,11 +264,14 @@ game_panel = obj("GamePanel", fill(), [
      "ruleField": "ruleField", "txt_up_nextPlayerToRead": "nextUp", "txt_down_nextPlayerToRead": "nextDown",
      "titleIconIpad": "titleIcon", "categoriesToScaleIpad": ["category1Button", "category2Button", "category3Button", "category4Button"],
      "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
-     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3"}], [
+     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3", "undoButton": "undoButton"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
-    obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
+    # Who sits the card out, who takes the other way out of its sips.
+    obj("CardNote", top(66, 30, 56, 56), [text("", 15, DARK, bold=True, fit=True, role="status"),
+                                         {"type": "cardNote", "game": GS, "label": "cardNote"}], id="cardNote"),
+    obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge",
@@ -287,13 +290,17 @@ game_panel = obj("GamePanel", fill(), [
     icon_button("LeaveButton", at(0, 0, 12, 12, 52, 52), "leave", "a11y_leave", (BA, "LeaveConfirm", "AskToLeave")),
     icon_button("TurnButton", at(1, 0, -76, 12, 52, 52), "turn", "a11y_turn", (BA, "ForceLandscape", "ForceLandscapeOtherSide")),
     icon_button("AddRuleButton", at(1, 0, -12, 12, 52, 52), "add_rule", "a11y_add_rule", (BA, "ButtonActions", "AddRulePause")),
+    # Takes back the last card; dimmed and refusing taps while there is none.
+    obj("UndoButton", at(1, 0, -140, 12, 52, 52), [image("#1d1530cc", radius=26), button((GS, "GameScript", "Undo"), label="a11y_undo"),
+                                                  tr("a11y_undo"), group(1, True)],
+        [obj("Icon", fill(10, 10, 10, 10), [image(WHITE, "undo", raycast=False)])], id="undoButton"),
     text_button("RulesToggle", at(0, 0, 76, 12, 116, 52, 0, 0), None, ("rulesDrawer", "RulesInForcePanel", "Toggle"),
                 color="#1d1530cc", text_color=WHITE, size=16, label_id="rulesToggleLabel"),
     obj("RulesDrawer", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0], "pos": [12, 72], "size": [284, -84]},
         [image(PANEL, radius=18), group(0, False),
          {"type": "RulesInForcePanel", "game": GS, "drawer": "rulesDrawer", "list": "rulesList", "rowTemplate": "ruleRowTemplate",
           "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel",
-          "beside": ["cardText", "bottle", "cardSubtitle", "bottleHintText"]}], [
+          "beside": ["cardText", "cardNote", "bottle", "cardSubtitle", "bottleHintText"]}], [
         obj("RulesTitle", top(8, 40, 16, 56), [text("", 18, ACCENT, align="left", bold=True, fit=True), tr("rules_title")]),
         icon_button("CloseRulesButton", at(1, 0, -4, 4, 48, 48), "close", "close_translation",
                     ("rulesDrawer", "RulesInForcePanel", "Close"), bg="#ffffff00"),
