@@ -233,7 +233,7 @@ GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGiv
   face.text = cardText;
   moveQueue(code, cardText, endText);
   keep(code, index);
-  lastCard = {code, index, cardText, endText};
+  lastCard = {code, index, cardText, endText, *chosen};
   cardsShown++;
   return Outcome::Shown;
 }

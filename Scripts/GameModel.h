@@ -112,6 +112,7 @@ class GameModel {
     int code = 0;  // 1..11, or 0 for a stop card
     int index = -1;
     std::string text, endText;
+    std::vector<int> named;  // the players it names, by index in playersName, in placeholder order
     bool operator==(const Card&) const = default;
   };
 

@@ -68,6 +68,7 @@ void put(eng::JsonWriter& w, const GameModel::Card& c) {
   put(w, c.index);
   put(w, c.text);
   put(w, c.endText);
+  put(w, c.named);
   w.EndArray();
 }
 
@@ -129,7 +130,7 @@ bool take(const Json& j, CardFace& f) {
 bool take(const Json& j, PlayerSwitches& s) { return takeTuple(j, s.alcohol, s.flirty, s.contact, s.partner); }
 bool take(const Json& j, GameModel::Card& c) {
   GameModel::Card v;
-  if (!takeTuple(j, v.code, v.index, v.text, v.endText)) return false;
+  if (!takeTuple(j, v.code, v.index, v.text, v.endText, v.named)) return false;
   c = std::move(v);
   return true;
 }
@@ -198,7 +199,7 @@ bool fitsDeck(const GameModel& m) {
   const GameCategory* deck = m.selectedCategory.get();
   if (!deck) return false;
   const int players = int(m.playersName.size());
-  for (const auto* line : {&m.face.notFor, &m.face.noAlcohol})
+  for (const auto* line : {&m.face.notFor, &m.face.noAlcohol, &m.lastCard.named})
     for (int i : *line)
       if (i < 0 || i >= players) return false;
   for (const PlayerSwitches& s : m.playersSwitches)
