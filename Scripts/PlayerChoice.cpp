@@ -83,8 +83,8 @@ std::vector<int> notDrinking(const std::vector<PlayerSwitches>& players, const C
                              const std::vector<int>& named) {
   std::vector<int> out;
   if (!named.empty()) {
-    for (int i : named)
-      if (!players[std::size_t(i)].alcohol && !has(out, i)) out.push_back(i);
+    for (int i = 0; i < int(players.size()); i++)
+      if (!players[std::size_t(i)].alcohol && has(named, i)) out.push_back(i);
     return out;
   }
   std::vector<int> away = sittingOut(players, tags);
@@ -109,7 +109,7 @@ static std::string fill(const std::string& pattern, const std::string& names) {
 }
 
 std::string cardNoteLine(const CardNoteTexts& texts, const std::vector<std::string>& names, const std::vector<int>& out,
-                     const std::vector<int>& sober) {
+                         const std::vector<int>& sober) {
   auto named = [&](const std::vector<int>& who) {
     std::vector<std::string> n;
     for (int i : who) n.push_back(names[std::size_t(i)]);

@@ -51,7 +51,7 @@ std::vector<int> sittingOut(const std::vector<PlayerSwitches>& players, const Ca
 
 // Players a card with sips must offer the other way out: those it names who
 // do not drink, or, when it names nobody, everyone who does not drink and
-// does not sit it out.
+// does not sit it out; in roster order.
 std::vector<int> notDrinking(const std::vector<PlayerSwitches>& players, const CardTags& tags,
                              const std::vector<int>& named);
 
