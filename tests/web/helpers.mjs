@@ -195,7 +195,8 @@ export function webSuite() {
   return suite;
 }
 
-// Opens the app in a fresh context. `query` is the address's query string
+// Opens the app in a fresh context (with `clock`, on the test's clock: see
+// installClock). `query` is the address's query string
 // ("scene=demo_scene&lang=fr"); `init` runs in the page before its scripts;
 // or [script, argument]; `route` may intercept requests before the page loads;
 // `device` adds context options (hasTouch, isMobile, deviceScaleFactor).
@@ -203,9 +204,10 @@ export function webSuite() {
 // `wait` false, at the page's load event, or at `waitUntil` ('commit': once
 // it starts arriving, as a held-back script would delay the load event).
 export async function openApp(suite, {query = 'scene=demo_scene', viewport = {width: 360, height: 640}, locale = 'en-US',
-  userAgent, device = {}, init, route, wait = true, waitUntil = 'load'} = {}) {
+  userAgent, device = {}, init, route, wait = true, waitUntil = 'load', clock = false} = {}) {
   const context = await suite.browser.newContext({viewport, locale, userAgent, ...device});
   const page = await context.newPage();
+  if (clock) await installClock(page);
   const errors = [];
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -325,7 +327,10 @@ export function nextFrames(page, n = 2) {
 // A tap on a card sooner than this after it showed is taken for a double
 // tap and ignored: a player has read it by then.
 export const READ_MS = 360;
-export const readPause = () => new Promise((r) => setTimeout(r, READ_MS));
+// With the page on the test's clock, the clock is run past the guard;
+// without a page, or off the clock, it is slept.
+export const readPause = (page) => (page && clocked.has(page) ? advance(page, READ_MS) :
+  new Promise((r) => setTimeout(r, READ_MS)));
 
 // Leaves a running game as a player does: the leave control, then "Leave"
 // on the question it asks.
@@ -342,4 +347,58 @@ export async function leaveGame(page) {
     await new Promise((r) => setTimeout(r, 15));
   }
   await tap(page, 'LeaveGameButton', {touch: true});
+}
+
+// ---- The test's clock ----
+// The page's time (performance.now, Date, timers, animation frames) is
+// playwright's fake clock, installed before the page's scripts run. It flows
+// with real time as ever, so every wait for a state works unchanged; the
+// test runs it ahead where a player would wait: the card's read guard, a
+// bottle's spin, a prompt that comes after minutes. Run ahead, every timer
+// and animation frame due meanwhile fires in order, 16 ms apart, so the
+// engine sees the same frames as in real time, only sooner and without the
+// stalls of a loaded machine. The clock is the context's: one page a context.
+const clocked = new WeakSet();
+
+export async function installClock(page) {
+  await page.clock.install();
+  clocked.add(page);
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs the page's clock `ms` ahead, firing what falls due on the way.
+export function advance(page, ms) {
+  return page.clock.runFor(ms);
+}
+
+// A tap on the card once it has been read: the clock past the read guard,
+// then the tap (the whole card by default, with a finger).
+export async function tapCard(page, name = 'TapArea', options = {touch: true}) {
+  await readPause(page);
+  await tap(page, name, options);
+}
+
+// Runs the clock `stepMs` at a time until `look()` (a test-side function
+// returning something comparable with ===) has not changed for `stillMs`
+// of the page's time; its last value. Fails after `maxMs` of page time.
+export async function runUntilStill(page, look, {stillMs = 700, stepMs = 50, maxMs = 15000, what = 'the page to come to rest'} = {}) {
+  let last = await look(), still = 0;
+  for (let t = 0; still < stillMs; t += stepMs) {
+    if (t >= maxMs) throw new Error(`waited ${maxMs} ms of the page's time for ${what}`);
+    await advance(page, stepMs);
+    const now = await look();
+    if (now === last) still += stepMs;
+    else [last, still] = [now, 0];
+  }
+  return last;
+}
+
+// Runs the clock `stepMs` at a time until `ok()` (a test-side function)
+// holds; fails after `maxMs` of page time.
+export async function runUntil(page, ok, {stepMs = 50, maxMs = 15000, what = 'the state'} = {}) {
+  for (let t = 0; !(await ok()); t += stepMs) {
+    if (t >= maxMs) throw new Error(`waited ${maxMs} ms of the page's time for ${what}`);
+    await advance(page, stepMs);
+  }
 }
