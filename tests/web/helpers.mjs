@@ -362,7 +362,18 @@ const clocked = new WeakSet();
 
 export async function installClock(page) {
   await page.clock.install();
+  await page.addInitScript(idleWithTime);
   clocked.add(page);
+}
+
+// The fake clock's idle callbacks say no time remains, so a page that does
+// idle work a piece at a time falls behind; an idle page has 50 ms.
+function idleWithTime() {
+  const request = window.requestIdleCallback;
+  window.requestIdleCallback = (fn, options) => request((d) => {
+    const end = performance.now() + 50;
+    fn({didTimeout: d.didTimeout, timeRemaining: () => Math.max(0, end - performance.now())});
+  }, options);
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
