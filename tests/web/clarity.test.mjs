@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, opacityOf, openApp, pinSeed, readPause, swipe, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, advance, object, opacityOf, openApp, pinSeed, readPause, runUntilStill, sleep, swipe, tap, test,
+  webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -14,7 +15,6 @@ const TOUCH = {touch: true};
 const DEVICE = {hasTouch: true, isMobile: true, serviceWorkers: 'block'};
 const PHONE = {viewport: {width: 390, height: 844}, device: DEVICE};
 const TABLET = {viewport: {width: 1024, height: 1366}, device: DEVICE};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const AXE = fs.readFileSync(path.join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
 
 // What the accessibility audit finds wrong on the page as it is.
@@ -27,10 +27,11 @@ function axeViolations(page) {
 }
 
 // The page with the engine's seed pinned, the audit and the test's look at
-// what shows (window.__seen) put in before its scripts, past the launch.
+// what shows (window.__seen) put in before its scripts, on the test's
+// clock, past the launch.
 async function launch(lang, where, {seed = 7, extra = ''} = {}) {
   const init = `(${pinSeed})(${seed});\nwindow.__seen = ${opacityOf};\n${AXE}\n${extra}`;
-  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init});
+  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init, clock: true});
   const dialog = app.page.locator('[role="dialog"]');
   await dialog.waitFor();
   await dialog.locator('button').tap();
@@ -120,7 +121,7 @@ function readGame(page) {
 // A tap on the card where the drawer never lies (the counter's corner), once
 // the card has been up long enough for a tap to count (not a double tap).
 async function tapCard(page) {
-  await readPause();
+  await readPause(page);
   const box = await object(page, 'Progress').boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
@@ -130,13 +131,7 @@ async function bottleToRest(page) {
   const before = await turn();
   await tapCard(page);
   for (let i = 0; i < 200 && (await turn()) === before; i++) await sleep(15);
-  let last = await turn(), since = Date.now();
-  const end = Date.now() + 15000;
-  while (Date.now() - since < 700 && Date.now() < end) {
-    await sleep(50);
-    const now = await turn();
-    if (now !== last) [last, since] = [now, Date.now()];
-  }
+  await runUntilStill(page, turn, {what: 'the bottle to come to rest'});
   await tapCard(page);
   await waitSeen(page, 'Bottle', false);
 }
@@ -218,7 +213,7 @@ async function playWatching(page, lang, rows, {onCard = () => {}} = {}) {
       await sleep(10);
     }
     if (s.end) break;
-    await sleep(40);  // the list follows the draw within a frame
+    await advance(page, 40);  // the list follows the draw within a frame
     s = await readGame(page);
     texts.push(s.text);
     onCard(s);
