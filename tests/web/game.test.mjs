@@ -71,23 +71,25 @@ function rosterNames(page) {
   return object(page, 'NameText').evaluateAll((els) => els.map((e) => e.textContent));
 }
 
-async function typeName(page, row, name) {
+// Types a row's name; Enter then moves to the next row, or after the last
+// one closes the keyboard and puts the focus on Start.
+async function typeName(page, row, name, {last = false} = {}) {
   assert.equal(await keyboardFocused(page), true, `the keyboard opens for row ${row + 1}`);
   await page.keyboard.type(name, {delay: 20});
-  // The row follows the field frame by frame; Enter closes the keyboard.
+  // The row follows the field frame by frame.
   await rowShows(page, row, name);
   await page.keyboard.press('Enter');
-  assert.equal(await keyboardFocused(page), false);
+  assert.equal(await keyboardFocused(page), !last, last ? 'Enter on the last row closes the keyboard' : 'Enter opens the next row');
+  if (last) assert.equal(await page.evaluate(() => document.activeElement?.dataset.object), 'StartButton');
 }
 
 async function enterPlayers(page, names) {
-  await tap(page, '1', {...TOUCH, nth: 1});  // each row's second button edits it
+  await tap(page, 'NameField', TOUCH);  // a tap on the name opens it
   await typeName(page, 0, names[0]);
-  await tap(page, '2', {...TOUCH, nth: 1});
-  await typeName(page, 1, names[1]);
+  await typeName(page, 1, names[1], {last: true});
   await tap(page, 'AddPlayerButton', TOUCH);
   await page.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]').length === 3);
-  await typeName(page, 2, names[2]);
+  await typeName(page, 2, names[2], {last: true});
   assert.deepEqual(await rosterNames(page), names);
 }
 
@@ -229,6 +231,7 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     await answerLaunch(page, 'en', 'RefuseButton');
     await tap(page, '1', {...TOUCH, nth: 1});
     await typeName(page, 0, 'Ana');
+    await page.keyboard.press('Escape');
     await page.reload();
     const dialog = page.locator('[role="dialog"]');
     await dialog.waitFor();  // the disclaimer comes at every launch
