@@ -75,7 +75,9 @@ async function typeName(page, row, name) {
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(name);
   await rowShows(page, row, name);
+  // Enter goes on to the next row, if there is one; Escape closes the keyboard there.
   await page.keyboard.press('Enter');
+  if (await page.evaluate(() => document.activeElement?.id === 'keyboard')) await page.keyboard.press('Escape');
 }
 
 async function openDecks(page) {

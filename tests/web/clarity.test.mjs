@@ -308,8 +308,10 @@ test('the Sorry alerts come in the player\'s language', async () => {
 test('each row\'s buttons name its player, and a long name stays on one line', async () => {
   const LONG = 'Maximilienne-Charlotte de la Tour d’Auvergne';
   const want = {
-    en: ['Edit Ana’s name', 'Remove Ana', 'Edit the name of player 2', 'Remove player 2', `Edit ${LONG}’s name`],
-    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom de la personne 2', 'Retirer la personne 2', `Modifier le nom de ${LONG}`],
+    en: ['Edit Ana’s name', 'Remove Ana', 'Edit the name of player 2', 'Remove player 2', `Edit ${LONG}’s name`,
+      'Settings for Ana', 'Settings for player 2'],
+    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom de la personne 2', 'Retirer la personne 2', `Modifier le nom de ${LONG}`,
+      'Réglages d’Ana', 'Réglages de la personne 2'],
   };
   for (const [lang, where] of [['en', PHONE], ['fr', TABLET]]) {
     const {page, errors, close} = await launch(lang, where);
@@ -318,7 +320,7 @@ test('each row\'s buttons name its player, and a long name stays on one line', a
       await typeInto(page, 2, LONG);
       await page.waitForFunction((n) => document.querySelectorAll(`#stage [aria-label="${n}"]`).length === 1, want[lang][4]);
       const labels = await page.locator('#stage [data-object="Row"] [role="button"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
-      assert.deepEqual(labels.slice(0, 4), [want[lang][1], want[lang][0], want[lang][3], want[lang][2]]);
+      assert.deepEqual(labels.slice(0, 6), [want[lang][1], want[lang][0], want[lang][5], want[lang][3], want[lang][2], want[lang][6]]);
       // The name keeps to its row: one line, inside the row's box, whole in the text.
       const fit = await object(page, 'NameText').nth(2).evaluate((el) => {
         const inner = el.querySelector('.txt > div');
@@ -391,7 +393,7 @@ test('the row being typed into is marked and lifted above the keyboard, and taps
       await p.keyboard.insertText('!');
       await p.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]')[4].textContent === 'P5!');
       // The keyboard closes: the stage comes back down, no row is marked.
-      await p.keyboard.press('Enter');
+      await p.keyboard.press('Escape');
       await p.evaluate(() => window.__keyboard(null));
       await p.waitForFunction(() => window.clinkoBridge.view().lift === 0 &&
         !document.querySelector('#stage [data-object="Row"]:has(> [data-object="EditMark"]:not(.gone))'));
