@@ -1,5 +1,7 @@
 #include "Scripts/CellScript.h"
 
+#include <algorithm>
+
 #include "Scripts/FrenchNames.h"
 #include "Scripts/PlayerSheet.h"
 #include "Scripts/ReturnJSON.h"
@@ -161,7 +163,8 @@ void CellScript::removePlayer() {
   eng::ObjectRef removed = objects[std::size_t(i)];
   auto* t = nameText(removed);
   removed_ = Removed{t ? t->text : "", switchesOf(removed), i};
-  switches_.erase(removed.id);
+  switches_.erase(std::remove_if(switches_.begin(), switches_.end(), [&](auto& k) { return k.first == removed.id; }),
+                  switches_.end());
   objects.erase(objects.begin() + i);
   // The row is the container's child at index i; it goes at the end of the
   // frame. Destroying it through its own handle stays right even if another
@@ -219,13 +222,26 @@ void CellScript::openSettings() {
   if (auto* s = sheet.get()) s->open(objects[std::size_t(i)]);
 }
 
+const CellScript::RowSwitches* CellScript::kept(std::uint32_t row) const {
+  for (auto& [id, s] : switches_)
+    if (id == row) return &s;
+  return nullptr;
+}
+
+CellScript::RowSwitches& CellScript::keep(std::uint32_t row) {
+  for (auto& [id, s] : switches_)
+    if (id == row) return s;
+  switches_.push_back({row, RowSwitches{}});
+  return switches_.back().second;
+}
+
 CellScript::RowSwitches CellScript::switchesOf(eng::ObjectRef row) const {
-  auto it = switches_.find(row.id);
-  if (it == switches_.end() || rowIndex(row) < 0) return {};
-  RowSwitches s = it->second;
+  const RowSwitches* k = kept(row.id);
+  if (!k || rowIndex(row) < 0) return {};
+  RowSwitches s = *k;
   if (s.partner) {
-    auto back = switches_.find(s.partner.id);
-    if (rowIndex(s.partner) < 0 || back == switches_.end() || back->second.partner != row) s.partner = {};
+    const RowSwitches* back = kept(s.partner.id);
+    if (rowIndex(s.partner) < 0 || !back || back->partner != row) s.partner = {};
   }
   return s;
 }
@@ -235,16 +251,16 @@ void CellScript::setSwitches(eng::ObjectRef row, const RowSwitches& s) {
   RowSwitches next = s;
   if (next.partner == row || rowIndex(next.partner) < 0) next.partner = {};
   // Let go whoever either of them was with.
-  auto letGo = [this](eng::ObjectRef who, eng::ObjectRef keep) {
+  auto letGo = [this](eng::ObjectRef who, eng::ObjectRef stays) {
     eng::ObjectRef was = switchesOf(who).partner;
-    if (was && was != keep) switches_[was.id].partner = {};
+    if (was && was != stays) keep(was.id).partner = {};
   };
   letGo(row, next.partner);
   if (next.partner) {
     letGo(next.partner, row);
-    switches_[next.partner.id].partner = row;
+    keep(next.partner.id).partner = row;
   }
-  switches_[row.id] = next;
+  keep(row.id) = next;
 }
 
 std::vector<CellScript::KeptRow> CellScript::keptRows() const {
@@ -275,7 +291,7 @@ void CellScript::restoreRows(const std::vector<KeptRow>& rows) {
     // A link is kept only when both rows name each other.
     if (p >= 0 && std::size_t(p) < objects.size() && std::size_t(p) != i && rows[std::size_t(p)].partner == int(i))
       s.partner = objects[std::size_t(p)];
-    switches_[objects[i].id] = s;
+    keep(objects[i].id) = s;
   }
 }
 

@@ -6,7 +6,6 @@
 // content of a vertical scroll view.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,7 +80,10 @@ class CellScript : public eng::Component {
   std::optional<int> keyboard;  // the keyboard the roster opened last
   eng::ObjectRef editableCell;
   std::string nameOfPlayer;
-  std::map<std::uint32_t, RowSwitches> switches_;  // by row id; a row not here has the defaults
+  // By row id; a row not here has the defaults. A few rows: a list serves.
+  std::vector<std::pair<std::uint32_t, RowSwitches>> switches_;
+  const RowSwitches* kept(std::uint32_t row) const;
+  RowSwitches& keep(std::uint32_t row);
 
   struct Removed {
     std::string name;

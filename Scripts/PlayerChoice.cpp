@@ -46,11 +46,9 @@ std::optional<std::vector<int>> choosePlayers(const std::vector<PlayerSwitches>&
   // Three names: no couple can be among them without a third beside it.
   if (count > 2) return drawFrom(singles, count, random);
   // Two names: both partners, or two who are with nobody.
-  std::vector<int> first = couples;
-  if (singles.size() >= 2) {
-    first.insert(first.end(), singles.begin(), singles.end());
-    std::sort(first.begin(), first.end());
-  }
+  std::vector<int> first;
+  for (int i : eligible)
+    if (has(couples, i) || (singles.size() >= 2 && has(singles, i))) first.push_back(i);
   if (first.empty()) return std::nullopt;
   int p1 = first[std::size_t(random(0, int(first.size())))];
   if (partnered(players, p1)) return std::vector<int>{p1, players[std::size_t(p1)].partner};
