@@ -53,29 +53,36 @@ bool isWordChar(char32_t c) {
          (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
 
-}  // namespace
-
-std::vector<std::string> cardWords(std::string_view text) {
-  std::vector<std::string> out;
+// Calls `f` with each word of the text, lowercased, in one buffer: the draw
+// reads every card this way, so it makes no list.
+template <class F>
+void eachWord(std::string_view text, F f) {
   std::string cur;
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = next(text, i);
     if (isWordChar(c)) {
       encode(lower(c), cur);
     } else if (!cur.empty()) {
-      out.push_back(cur);
+      f(cur);
       cur.clear();
     }
   }
-  if (!cur.empty()) out.push_back(cur);
+  if (!cur.empty()) f(cur);
+}
+
+}  // namespace
+
+std::vector<std::string> cardWords(std::string_view text) {
+  std::vector<std::string> out;
+  eachWord(text, [&out](const std::string& w) { out.push_back(w); });
   return out;
 }
 
 SipMention sipMention(std::string_view text, bool french) {
   SipMention m;
-  for (auto& w : cardWords(text)) {
+  eachWord(text, [&m, french](const std::string& w) {
     if (french ? (w == "gorgée" || w == "gorgées") : (w == "sip" || w == "sips")) m.sips = true;
     if (w == (french ? "ou" : "or")) m.wayOut = true;
-  }
+  });
   return m;
 }

@@ -181,6 +181,14 @@ for (const lang of ['en', 'fr']) {
       await dialog.waitFor({state: 'detached'});
       await tap(page, 'AcceptButton', TOUCH);
       await untilOpacity(page, 'PrivacyNotice', '0');
+      // Tab goes from control to control; the hidden field the keyboard types into is none of them.
+      const stops = [];
+      for (let k = 0; k < 14; k++) {
+        await page.keyboard.press('Tab');
+        stops.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.dataset.object || ''));
+      }
+      assert.ok(!stops.includes('keyboard'), `Tab stops: ${stops.join(', ')}`);
+      assert.ok(stops.includes('NameField'), `a row's name is a Tab stop: ${stops.join(', ')}`);
       await enterNames(page);
       await setSwitches(page, lang, 'Ana', SWITCHES.Ana);
       await setSwitches(page, lang, 'Ben', SWITCHES.Ben);
