@@ -12,6 +12,7 @@
 #include "Scripts/GameScript.h"
 
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
 
@@ -137,6 +138,7 @@ void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {
     return;
   }
   french = ReturnJSON::currentLanguage() == "fr";
+  neverSips = sipMention(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"), french).sips;
   newGame(std::move(deck));
   restSerial_++;  // steps of an earlier game's bottle no longer act
   undo_.clear();

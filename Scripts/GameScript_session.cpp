@@ -3,6 +3,7 @@
 #include "Scripts/GameRecord.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
 
 using eng::Json;
@@ -61,6 +62,7 @@ bool GameScript::resume(const Json& j) {
   if (!kept || deckPrint(*kept) != print) return false;
   m.selectedCategory = DeckRef(std::move(kept));
   m.french = ReturnJSON::currentLanguage() == "fr";
+  m.neverSips = sipMention(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"), m.french).sips;
   if (!game_record::fitsDeck(m)) return false;
 
   model() = std::move(m);

@@ -60,16 +60,21 @@ std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locat
   return data;
 }
 
-// A list with anything but texts in it is no list of cards: dropping the
-// entry would shift the indices after it, so the deck is refused whole.
-static bool readList(const eng::Json& deck, const char* name, GameCategory::List& out) {
+// A list's texts as shown, their tags beside them. A list with anything but
+// texts in it is no list of cards: dropping the entry would shift the indices
+// after it, so the deck is refused whole. A bad tag group is cut off all the
+// same and logged; `clinko check` refuses it.
+static bool readList(const eng::Json& deck, const char* name, GameCategory::List& out, std::vector<CardTags>& tags) {
   const eng::Json* list = eng::member(deck, name);
   if (!list || list->IsNull()) return true;  // absent, not empty
   if (!list->IsArray()) return false;
   std::vector<std::string> texts;
   for (auto& e : list->GetArray()) {
     if (!e.IsString()) return false;
-    texts.push_back(eng::str(e));
+    TaggedText t = splitTags(eng::str(e));
+    if (!t.error.empty()) eng::log(std::string(name) + " " + eng::decimal(texts.size()) + ": " + t.error);
+    texts.push_back(std::move(t.text));
+    tags.push_back(t.tags);
   }
   out = std::move(texts);
   return true;
@@ -77,9 +82,9 @@ static bool readList(const eng::Json& deck, const char* name, GameCategory::List
 
 static std::optional<GameCategory> readDeck(const eng::Json& deck) {
   GameCategory c;
-  if (readList(deck, "Spin_the_Bottle", c.Spin_the_Bottle) &&
-      readList(deck, "Never_Have_I_Ever", c.Never_Have_I_Ever) && readList(deck, "Rule", c.Rule) &&
-      readList(deck, "Action", c.Action))
+  if (readList(deck, "Spin_the_Bottle", c.Spin_the_Bottle, c.tags.Spin_the_Bottle) &&
+      readList(deck, "Never_Have_I_Ever", c.Never_Have_I_Ever, c.tags.Never_Have_I_Ever) &&
+      readList(deck, "Rule", c.Rule, c.tags.Rule) && readList(deck, "Action", c.Action, c.tags.Action))
     return c;
   return std::nullopt;
 }

@@ -102,12 +102,12 @@ TEST(ShellRoster, EditCopiesTheKeyboardFrameByFrame) {
   h.closeKeyboard();
   EXPECT_EQ(app.names(), (std::vector<std::string>{"Anabel", "Ben"}));
 
-  // A tap on the name field itself opens nothing.
+  // A tap on the name itself opens it for typing, as the edit button does.
   int opens = h.backend.keyboardOpens;
   ASSERT_TRUE(app.tap(app.row(2)));
-  EXPECT_TRUE(h.logHas("nada"));
-  EXPECT_EQ(h.backend.keyboardOpens, opens);
-  EXPECT_FALSE(h.backend.keyboardShown);
+  EXPECT_EQ(h.backend.keyboardOpens, opens + 1);
+  EXPECT_EQ(h.backend.keyboard, "Ben");
+  h.closeKeyboard();
 
   // The add control types into the new row.
   app.addRowWithName("Cleo");

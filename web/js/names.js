@@ -23,6 +23,7 @@ export const BRIDGE = [
   'keyboardText',
   'keyboardSetText',
   'keyboardVisible',
+  'keyboardClose',
   'log',
   'prefsLoad',
   'prefsSetAside',
@@ -52,6 +53,7 @@ export const EXPORTS = [
   'clk_visibility',
   'clk_target_fps',
   'clk_back',
+  'clk_enter',
 ];
 
 // The render ops (platform/engine/render.cpp writes them, ops.js and draw.js
