@@ -138,7 +138,7 @@ TEST(RosterUndo, ARemovedRowComesBackWithItsNameSwitchesAndPlace) {
   EXPECT_EQ(a.state("RemovedText"), "Ben removed");
   EXPECT_FALSE(a.roster->switchesOf(a.roster->objects[1]).partner) << "Cleo is with nobody meanwhile";
 
-  ASSERT_TRUE(a.tap("UndoButton"));
+  ASSERT_TRUE(a.tap("RemovedUndoButton"));
   EXPECT_EQ(a.shownNames(), (std::vector<std::string>{"Ana", "Ben", "Cleo"}));
   EXPECT_EQ(a.h->alpha("RemovedToast"), 0);
   EXPECT_EQ(a.button(1, 0)->gameObject().name(), "2") << "the rows are numbered again";

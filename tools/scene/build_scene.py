@@ -176,7 +176,7 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
     # For a few seconds after a row is removed.
     obj("RemovedToast", bottom(128, 56, 16, 16), [image("#3a2d5c", radius=16), group(0, False)], [
         obj("RemovedText", fill(16, 0, 112, 0), [text("", 16, WHITE, align="left", fit=True, role="status")], id="removedText"),
-        text_button("UndoButton", at(1, 0.5, -6, 0, 100, 48, 1, 0.5), "roster_undo", ("roster", "CellScript", "undoRemove"),
+        text_button("RemovedUndoButton", at(1, 0.5, -6, 0, 100, 48, 1, 0.5), "roster_undo", ("roster", "CellScript", "undoRemove"),
                     size=17),
     ], id="removedToast"),
 ])
