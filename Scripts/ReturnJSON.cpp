@@ -58,21 +58,28 @@ std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locat
   return data;
 }
 
-static GameCategory::List readList(const eng::Json& deck, const char* name) {
+// A list's texts as shown, their tags beside them. A bad tag group is cut
+// off all the same and logged; `clinko check` refuses it.
+static GameCategory::List readList(const eng::Json& deck, const char* name, std::vector<CardTags>& tags) {
   const eng::Json* list = eng::member(deck, name);
   if (!list || !list->IsArray()) return std::nullopt;
   std::vector<std::string> out;
-  for (auto& e : list->GetArray())
-    if (e.IsString()) out.push_back(eng::str(e));
+  for (auto& e : list->GetArray()) {
+    if (!e.IsString()) continue;
+    TaggedText t = splitTags(eng::str(e));
+    if (!t.error.empty()) eng::log(std::string(name) + " " + eng::decimal(out.size()) + ": " + t.error);
+    out.push_back(std::move(t.text));
+    tags.push_back(t.tags);
+  }
   return out;
 }
 
 static GameCategory readDeck(const eng::Json& deck) {
   GameCategory c;
-  c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle");
-  c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
-  c.Rule = readList(deck, "Rule");
-  c.Action = readList(deck, "Action");
+  c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle", c.tags.Spin_the_Bottle);
+  c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever", c.tags.Never_Have_I_Ever);
+  c.Rule = readList(deck, "Rule", c.tags.Rule);
+  c.Action = readList(deck, "Action", c.tags.Action);
   return c;
 }
 

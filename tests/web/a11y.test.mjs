@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, tap, test, webSuite, withApp} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, shownText, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
@@ -457,7 +457,7 @@ const NAME_OR_SLOT = new RegExp(`${LONG_NAMES.join('|')}|xx[123]`, 'g');
 
 for (const lang of Object.keys(LANGS)) {
   test(`the longest card of the ${lang} content fits the smallest phone`, async () => {
-    const entries = decksOf(lang).flatMap((d) => Object.values(d).flat());
+    const entries = decksOf(lang).flatMap((d) => Object.values(d).flat()).map(shownText);
     const longest = entries.reduce((a, b) => (withNames(b).length > withNames(a).length ? b : a));
     // Every deck holds that one card; a rule's entries come in pairs.
     const deck = {Spin_the_Bottle: [], Never_Have_I_Ever: [longest], Rule: [longest, longest], Action: [longest]};

@@ -343,3 +343,6 @@ export async function leaveGame(page) {
   }
   await tap(page, 'LeaveGameButton', {touch: true});
 }
+
+// A card's text as the table sees it: without the tag group at its end.
+export const shownText = (t) => t.replace(/[\s\u00a0\u202f]*\{[^{}]*\}\s*$/, '');
