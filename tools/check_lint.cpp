@@ -175,19 +175,19 @@ WordSet contentWords(const std::string& text, bool french) {
       "into",     "about",  "over",    "after",   "before",  "bottle", "reading", "aloud",    "doesn",  "count",
       "says",     "say",    "forgets", "forget",  "slip",    "loser",  "round",   "picked",   "chosen", "points"};
   static const WordSet stopFr = {
-      "les",     "une",     "des",     "aux",       "dans",        "sur",    "pour",    "par",       "avec",
-      "sans",    "cet",     "cette",   "ces",       "son",         "ses",    "leur",    "leurs",     "ton",
-      "tes",     "votre",   "vos",     "notre",     "nos",         "qui",    "que",     "quoi",      "quand",
-      "pas",     "plus",    "tout",    "toute",     "tous",        "toutes", "chaque",  "personne",  "personnes",
-      "chacun",  "chacune", "elle",    "ils",       "elles",       "vous",   "nous",    "est",       "sont",
-      "être",    "ont",     "avoir",   "fait",      "font",        "faire",  "fais",    "faites",    "peut",
-      "peuvent", "doit",    "doivent", "boit",      "boivent",     "bois",   "buvez",   "boire",     "gorgée",
-      "gorgées", "gage",    "gages",   "squats",    "squat",       "passe",  "passent", "passez",    "passer",
-      "tour",    "table",   "carte",   "cartes",    "xx1",         "xx2",    "xx3",     "jusqu",     "déjà",
-      "jamais",  "lui",     "eux",     "même",      "aussi",       "très",   "bien",    "deux",      "trois",
-      "quatre",  "cinq",    "dix",     "distribue", "distribuent", "prend",  "prends",  "bouteille", "lire",
-      "voix",    "haute",   "compte",  "dit",       "dis",         "oublie", "oubli",   "arrivé",    "désigne",
-      "monde"};
+      "les",     "une",     "des",     "aux",       "dans",        "sur",     "pour",    "par",       "avec",
+      "sans",    "cet",     "cette",   "ces",       "son",         "ses",     "leur",    "leurs",     "ton",
+      "tes",     "votre",   "vos",     "notre",     "nos",         "qui",     "que",     "quoi",      "quand",
+      "pas",     "plus",    "tout",    "toute",     "tous",        "toutes",  "chaque",  "personne",  "personnes",
+      "chacun",  "chacune", "elle",    "ils",       "elles",       "vous",    "nous",    "est",       "sont",
+      "être",    "ont",     "avoir",   "fait",      "font",        "faire",   "fais",    "faites",    "peut",
+      "peuvent", "doit",    "doivent", "boit",      "boivent",     "bois",    "buvez",   "boire",     "gorgée",
+      "gorgées", "gage",    "gages",   "squats",    "squat",       "passe",   "passent", "passez",    "passer",
+      "tour",    "table",   "carte",   "cartes",    "xx1",         "xx2",     "xx3",     "jusqu",     "déjà",
+      "jamais",  "lui",     "eux",     "même",      "aussi",       "très",    "bien",    "deux",      "trois",
+      "quatre",  "cinq",    "dix",     "distribue", "distribuent", "prend",   "prends",  "bouteille", "lire",
+      "voix",    "haute",   "compte",  "dit",       "dis",         "oublie",  "oubli",   "arrivé",    "désigne",
+      "monde",   "dès",     "quelqu",  "dernière",  "première",    "premier", "sous"};
   std::string body = text;
   if (body.rfind("The bottle", 0) == 0 || body.rfind("La bouteille", 0) == 0)
     if (auto colon = body.find(':'); colon != std::string::npos && colon < 80) body = body.substr(colon + 1);
@@ -335,6 +335,7 @@ void lintContentFiles(const fs::path& dir, Report& r) {
     Report quiet;  // the file's own problems are reported by checkContentFiles
     if (!readJson(dir / name, name, doc, quiet)) continue;
     for (auto& p : lintDecks(doc, name, french)) r.add(p);
+    for (auto& p : lintRepeats(doc, name, french)) r.add(p);
   }
 }
 
