@@ -162,18 +162,19 @@ std::vector<std::string> lintCard(const std::string& list, const std::string& te
 // shares, the sip-or-forfeit clause, the ban's reminder and short words.
 WordSet contentWords(const std::string& text, bool french) {
   static const WordSet stopEn = {
-      "the",      "and",    "for",     "with",    "from",    "that",   "this",    "your",     "you",    "their",
-      "they",     "them",   "his",     "her",     "our",     "who",    "whoever", "what",     "which",  "when",
-      "whenever", "while",  "then",    "than",    "but",     "not",    "all",     "any",      "each",   "every",
-      "everyone", "anyone", "someone", "one",     "two",     "three",  "four",    "five",     "ten",    "more",
-      "most",     "less",   "first",   "last",    "next",    "other",  "others",  "same",     "own",    "just",
-      "only",     "also",   "too",     "very",    "can",     "may",    "must",    "will",     "would",  "could",
-      "should",   "does",   "did",     "has",     "have",    "had",    "take",    "takes",    "took",   "give",
-      "gives",    "out",    "hand",    "hands",   "sip",     "sips",   "forfeit", "forfeits", "squats", "squat",
-      "pass",     "passes", "table",   "player",  "players", "person", "people",  "card",     "cards",  "xx1",
-      "xx2",      "xx3",    "until",   "instead", "ever",    "never",  "was",     "were",     "been",   "being",
-      "into",     "about",  "over",    "after",   "before",  "bottle", "reading", "aloud",    "doesn",  "count",
-      "says",     "say",    "forgets", "forget",  "slip",    "loser",  "round",   "picked",   "chosen", "points"};
+      "the",      "and",    "for",      "with",    "from",    "that",   "this",    "your",     "you",    "their",
+      "they",     "them",   "his",      "her",     "our",     "who",    "whoever", "what",     "which",  "when",
+      "whenever", "while",  "then",     "than",    "but",     "not",    "all",     "any",      "each",   "every",
+      "everyone", "anyone", "someone",  "one",     "two",     "three",  "four",    "five",     "ten",    "more",
+      "most",     "less",   "first",    "last",    "next",    "other",  "others",  "same",     "own",    "just",
+      "only",     "also",   "too",      "very",    "can",     "may",    "must",    "will",     "would",  "could",
+      "should",   "does",   "did",      "has",     "have",    "had",    "take",    "takes",    "took",   "give",
+      "gives",    "out",    "hand",     "hands",   "sip",     "sips",   "forfeit", "forfeits", "squats", "squat",
+      "pass",     "passes", "table",    "player",  "players", "person", "people",  "card",     "cards",  "xx1",
+      "xx2",      "xx3",    "until",    "instead", "ever",    "never",  "was",     "were",     "been",   "being",
+      "into",     "about",  "over",     "after",   "before",  "bottle", "reading", "aloud",    "doesn",  "count",
+      "says",     "say",    "forgets",  "forget",  "slip",    "loser",  "round",   "picked",   "chosen", "points",
+      "rather",   "hard",   "feelings", "pick",    "agrees",  "agree"};
   static const WordSet stopFr = {
       "les",     "une",     "des",     "aux",       "dans",        "sur",     "pour",    "par",       "avec",
       "sans",    "cet",     "cette",   "ces",       "son",         "ses",     "leur",    "leurs",     "ton",
@@ -187,7 +188,8 @@ WordSet contentWords(const std::string& text, bool french) {
       "jamais",  "lui",     "eux",     "même",      "aussi",       "très",    "bien",    "deux",      "trois",
       "quatre",  "cinq",    "dix",     "distribue", "distribuent", "prend",   "prends",  "bouteille", "lire",
       "voix",    "haute",   "compte",  "dit",       "dis",         "oublie",  "oubli",   "arrivé",    "désigne",
-      "monde",   "dès",     "quelqu",  "dernière",  "première",    "premier", "sous"};
+      "monde",   "dès",     "quelqu",  "dernière",  "première",    "premier", "sous",    "préfère",   "abstenir",
+      "rancune", "choisis", "accord"};
   std::string body = text;
   if (body.rfind("The bottle", 0) == 0 || body.rfind("La bouteille", 0) == 0)
     if (auto colon = body.find(':'); colon != std::string::npos && colon < 80) body = body.substr(colon + 1);
