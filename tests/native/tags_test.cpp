@@ -17,6 +17,18 @@ using nlohmann::json;
 
 namespace {
 
+// Three made-up words of the card's own, so that no two fixture cards share
+// most of their words (clinko check lists near-duplicate cards).
+std::string ownWords(int n) {
+  std::string out;
+  for (int salt : {0, 7919, 104729}) {
+    std::string w = "qz";
+    for (int k = n + salt + 1; k > 0; k /= 26) w += char('a' + k % 26);
+    out += " " + w;
+  }
+  return out;
+}
+
 // A data folder that passes the check: the shipped scene, translations and
 // notices with four decks of made-up cards, each list long enough for a game.
 fs::path fixture(const std::string& tag) {
@@ -32,11 +44,12 @@ fs::path fixture(const std::string& tag) {
       {"Spin_the_Bottle", 3}, {"Never_Have_I_Ever", 61}, {"Rule", 122}, {"Action", 61}};
   for (bool french : {false, true}) {
     json decks = json::array();
+    int serial = 0;
     for (int c = 1; c <= 4; c++) {
       json deck = json::object();
       for (auto [name, n] : lists)
         for (int i = 0; i < n; i++) {
-          std::string id = std::to_string(c) + " " + name + " " + std::to_string(i);
+          std::string id = std::to_string(c) + " " + name + " " + std::to_string(i) + ownWords(serial++);
           deck[name].push_back(french ? "Carte " + id + "\u00a0: xx1 chante ou relève un défi\u202f!"
                                       : "Card " + id + ": xx1 sings or does a forfeit!");
         }
@@ -84,9 +97,9 @@ std::string check(const fs::path& dir, int& code) {
 TEST(Tags, CheckTakesGoodGroupsAndNamesEachBadOne) {
   {
     fs::path dir = fixture("good");
-    auto cards = both(0, "Action", 3, " {contact,romance}");
-    for (auto& c : both(1, "Rule", 4, "   { confession , timer=30 }")) cards.push_back(c);
-    for (auto& c : both(2, "Spin_the_Bottle", 0, "{timer=600}")) cards.push_back(c);
+    auto cards = both(0, "Action", 3, " Ask first, demande d’abord. {contact,romance}");
+    for (auto& c : both(1, "Rule", 4, " Or pass, ou passe.   { confession , timer=30 }")) cards.push_back(c);
+    for (auto& c : both(2, "Spin_the_Bottle", 0, " 10 minutes.{timer=600}")) cards.push_back(c);
     tag(dir, cards);
     int code = 0;
     std::string out = check(dir, code);
