@@ -1,19 +1,19 @@
 // Clinko's service worker: keeps the game in a cache of its own build, so
-// that after one visit the game starts and plays offline in the player's
-// language, and after two every deck and both languages do.
+// that after one visit the game starts and plays every deck offline in the
+// player's language, and after two both languages do.
 //
-// The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
+// The build (cmake/site/worker.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files but the languages' texts, the
 // logo: the other pictures are in the page), TEXTS, each language's start
 // texts, and CONTENT, the deck files of each language. A first install keeps PRECACHE and the texts of the
 // language the page registered the worker with (sw.js?lang=fr): the page
 // registers it after its first card, and a first visit downloads little more
-// than the page did. The page then names the decks it has (a message
-// {keep: [...]}), and the worker keeps them too; a deck fetched while the
-// worker is in control is kept as it passes. On later visits, once the page
-// is idle, it asks for the rest (the language's other decks, then the other
-// language's texts). Any other file of the build (the icons, the privacy
+// than the page did. The page then names every deck of its language (a
+// message {keep: [...]}), and the worker keeps them too, one at a time; a
+// deck fetched while the worker is in control is kept as it passes. On later
+// visits, once the page is idle, it asks for the rest (the other language's
+// texts). Any other file of the build (the icons, the privacy
 // pages) is kept the first time it is fetched. Any change to the site makes a
 // different sw.js, which the browser finds when it checks for a new one (on
 // each visit); the new worker fills a new cache, with every deck of the

@@ -20,11 +20,11 @@ export function wasmUrl() {
 // (its first card painted and fitted by then, even on a slow phone) or once
 // the page has been loaded 5 s and is idle. On a first visit its install
 // downloads only what the page has not needed yet (the worker's script,
-// the manifest), and it keeps the decks the page has; another deck comes
-// when a game asks for it, and is kept as it passes. A page that starts under a
-// worker (a later visit) fetches the other decks at that moment, through
-// it, and has it keep what else plays offline: every deck, the other
-// language's texts.
+// the manifest), and then it keeps every deck of the player's language,
+// one at a time (those the page has come from the browser's cache), so
+// that a first visit that reached a card plays every deck offline. A page
+// that starts under a worker (a later visit) fetches the other decks at
+// that moment, through it, and has it keep the other language's texts too.
 // Where there is none (file://, a plain-http address other than this
 // machine's) or it is refused, the game just plays online, with every deck
 // fetched at that moment.
@@ -58,7 +58,7 @@ function laterDownloads() {
       return;  // refused
     }
     const registration = await worker.ready;
-    const keep = controlled ? [...(await deckFiles(true)), startTexts(!french)] : await deckFiles(false);
+    const keep = controlled ? [...(await deckFiles()), startTexts(!french)] : await deckFiles();
     if (registration.active) registration.active.postMessage({keep});
   }).catch(() => {});
 }
