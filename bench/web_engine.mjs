@@ -171,9 +171,10 @@ export async function engineCost(browser, urls, cpu) {
   }
 }
 
-// 400 ms is 24 display frames at 60 Hz: every tap after the first keeps the
-// phase of the one before. With --tap-jitter, any phase.
-const tapWait = () => 400 + (opts.tapJitter ? Math.random() * 1000 / 60 : 0);
+// 400 ms and up to a display frame more, so that the taps land at any
+// moment of the display's frame, as a finger's do. With --tap-locked, 400 ms
+// (24 frames at 60 Hz): every tap keeps the phase of the one before.
+const tapWait = () => 400 + (opts.tapLocked ? 0 : Math.random() * 1000 / 60);
 
 // Where a tap's time goes (see the probe's look()).
 export const TAP_PARTS = [['got', 'tap', 'the page gets it'], ['changed', 'got', 'the handler has changed the text'],

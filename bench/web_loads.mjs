@@ -1,6 +1,6 @@
 // Driving a measured page through CDP, and the runs built on it: a load
-// to the first usable paint and the first card (cold and warm), the limit
-// page's making, the screens at rest, a first visit's bytes and the trace
+// to the first usable paint and the first card (cold and warm), the
+// screens at rest, a first visit's bytes and the trace
 // of one throttled start.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,7 +8,6 @@ import path from 'node:path';
 import {pinSeed} from '../tests/web/helpers.mjs';
 import {NOT_CARDS, PHONE, SEED, TIMEOUT, opts} from './web_options.mjs';
 import {probe} from './web_probe.mjs';
-import {snapshot, writeLimit} from './web_limit.mjs';
 import {stats} from './web_stats.mjs';
 import {longestTasks} from './web_trace.mjs';
 
@@ -116,6 +115,8 @@ export async function walk(d, {toCard}) {
   for (let taps = 0; taps < 12; taps++) {
     const i = (await d.until(tappable, {way: WAY, from}, `a control from ${WAY[from][0]}`)) - 1;
     if (i === DECK && !toCard) return;
+    // At any moment of the display's frame, as a finger's tap comes.
+    await new Promise((r) => setTimeout(r, Math.random() * 1000 / 60));
     await d.tap(WAY[i][0]);
     if (i === DECK) {
       try {
@@ -190,7 +191,7 @@ export const LOAD = {timeout: TIMEOUT, waitUntil: 'domcontentloaded'};
 export async function openContext(browser, app, {isolated = false, workers = !isolated} = {}) {
   const context = await browser.newContext({...PHONE, serviceWorkers: workers ? 'allow' : 'block'});
   if (app) await context.addInitScript(pinSeed, SEED);  // the same cards on every run
-  await context.addInitScript(probe, {app, notCards: NOT_CARDS, readyInFrame: !!opts.readyInFrame});
+  await context.addInitScript(probe, {app, notCards: NOT_CARDS});
   // A cross-origin isolated page reads performance.now() to 5 µs instead
   // of 100 µs: the page's response gets the two headers that isolate it.
   if (isolated) {
@@ -250,45 +251,6 @@ export async function warmPage(browser, cond, target) {
     },
     close: () => context.close(),
   };
-}
-
-// ---- the limit ----
-
-// Takes the app's screens on the way to its first card, at full speed, and
-// writes the limit page of them into `dir`.
-export async function makeLimit(browser, appUrl, dir, {appPolicy, dist}) {
-  const context = await openContext(browser, true, {workers: false});
-  try {
-    const d = await newPage(context, {cpu: 1});
-    await d.page.goto(appUrl, LOAD);
-    const screens = [];
-    // Each screen once its controls have come in and settled.
-    const settle = () => d.page.waitForTimeout(1200);
-    let from = 0;
-    for (let n = 0; n < 8; n++) {
-      const i = (await d.until(tappable, {way: WAY, from}, 'a control')) - 1;
-      await settle();
-      screens.push({...(await d.run(snapshot)), control: WAY[i][0]});
-      await d.tap(WAY[i][0]);
-      if (i === DECK) break;
-      from = i + 1;
-      await d.page.waitForTimeout(100);
-    }
-    await d.until(() => window.__perf.cardShown !== null, null, 'the first card');
-    await settle();
-    screens.push({...(await d.run(snapshot)), control: null});
-    // The style the app's page has, from a file or inline.
-    const css = await d.run(() => [...document.styleSheets].map((sheet) => {
-      try {
-        return [...sheet.cssRules].map((r) => r.cssText).join('\n');
-      } catch (e) {
-        return '';
-      }
-    }).join('\n'));
-    return {...writeLimit(dir, screens, css, {appPolicy, dist}), screens: screens.map((s) => s.control)};
-  } finally {
-    await context.close();
-  }
 }
 
 // ---- at rest ----

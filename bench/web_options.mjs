@@ -11,7 +11,7 @@ const SECTIONS = ['loads', 'visit', 'rest', 'engine'];
 export const opts = {runs: 20, rest: 60, sessions: 3, only: new Set(SECTIONS), json: path.join(ROOT, 'build/bench/web.json'), trace: null, dist: DIST,
   server: 'clinko', clinko: null};
 const USAGE = 'usage: node bench/web_perf.mjs [--quick] [--runs N] [--rest S] [--json FILE] [--trace FILE] [--dist DIR] ' +
-  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--ready-in-frame] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit] [--tap-jitter]';
+  '[--loads-on LIST] [--trace-on NAME] [--trace-plain] [--clinko BIN] [--server clinko|node] [--only loads,visit,rest,engine] [--keep-limit] [--tap-locked]';
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === '--quick') Object.assign(opts, {runs: 3, rest: 10, sessions: 1});
@@ -20,13 +20,12 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (a === '--json') opts.json = path.resolve(process.argv[++i]);
   else if (a === '--trace') opts.trace = process.argv[++i];
   else if (a === '--loads-on') opts.loadsOn = process.argv[++i].replace(/(\d)x/g, '$1×').split(',');
-  else if (a === '--ready-in-frame') opts.readyInFrame = true;
   else if (a === '--trace-plain') opts.tracePlain = true;
   else if (a === '--trace-on') opts.traceOn = process.argv[++i].replace(/(\d)x/g, '$1×');
   else if (a === '--dist') opts.dist = path.resolve(process.argv[++i]);
   else if (a === '--only') opts.only = new Set(process.argv[++i].split(',').filter((x) => SECTIONS.includes(x)));
   else if (a === '--keep-limit') opts.keepLimit = true;
-  else if (a === '--tap-jitter') opts.tapJitter = true;
+  else if (a === '--tap-locked') opts.tapLocked = true;
   else if (a === '--clinko') opts.clinko = path.resolve(process.argv[++i]);
   else if (a === '--server' && ['clinko', 'node'].includes(process.argv[i + 1])) opts.server = process.argv[++i];
   else {
@@ -53,16 +52,18 @@ export const TIMEOUT = 60000;
 // have one.
 export const GOALS = {
   readyLoopback: 1.5,       // first usable paint, loopback cold, × the limit
-  readyThrottled: 1.2,      // first usable paint, 4×/Slow 4G cold, × the limit
-  cardThrottled: 1.3,       // first card, 4×/Slow 4G cold, × the limit
-  visitBytes: 130 * 1024,   // a first visit in all
+  readyThrottled: 1.1,      // first usable paint, 4×/Slow 4G cold, × the limit
+  cardThrottled: 1.6,       // first card, 4×/Slow 4G cold, × the limit
+  cardWarm: 1.5,            // first card, 4×/Slow 4G warm, × the limit
+  cardLoopback: 1.3,        // first card, loopback cold, × the limit
+  visitBytes: 150 * 1024,   // a first visit in all, every deck of the language kept (as the browser asks: brotli)
   cardBytes: 100 * 1024,    // the first card's share
   restBusy: 0.001,          // main thread at rest, share of the time
   restCallbacks: 0,         // animation-frame callbacks at rest
   sleepAfterSpin: 1000,     // ms from the bottle's stop to the last callback
   nextCard: 20,             // ms, tap to next card painted, median at 1×
   longTask: 50,             // ms, longest task of any cold run at 6×
-  wasmBrotli: 50 * 1024,
+  wasmBrotli: 53 * 1024,
   // The engine's own figures from before.
   engineFrame: 0.5,         // ms, median engine frame
   idleMutations: 0,

@@ -1,16 +1,19 @@
 // The web app's speed and its sleep in headless Chromium, each held to a
-// limit measured in the same run: one HTML file of the app's own screens
-// (bench/web_limit.mjs), with no WebAssembly and nearly no script.
+// limit measured in the same run: a minimal single-file page written apart
+// from the app (bench/web_single.mjs: its own small style and script, the
+// first deck inlined, the app's data-object names so one driver walks both).
 //
 // - Loads, the app and the limit alternated: the first usable paint (the
-//   launch alert's OK painted) and the first card, tapping each control as
-//   soon as it shows; cold (a new browser context) and warm (a reload, both
-//   pages under a service worker of their own); on loopback at 1× CPU, on a
-//   phone at 4× with a slow 4G link, and at 6× on loopback and on the slow
-//   link (where the deck is tapped before its content file is in). The link
-//   is a throttling proxy (bench/web_proxy.mjs), so the service worker's
-//   install shares it with the page, and it counts what a visit downloads.
-//   The limit is served by the same server as the app, with its policy.
+//   launch alert's OK opaque and the topmost thing under a finger, looked
+//   for in every frame) and the first card, tapping each control as soon as
+//   it can be tapped, at a random phase of the display's frame; cold (a new
+//   browser context) and warm (a reload, both pages under a service worker
+//   of their own); on loopback at 1× CPU, on a phone at 4× with a slow 4G
+//   link, and at 6× on loopback and on the slow link. The link is a
+//   throttling proxy (bench/web_proxy.mjs) that charges a round trip for
+//   each new connection, so the service worker's install shares it with the
+//   page, and it counts what a visit downloads. The limit is served by the
+//   same server as the app, with its policy.
 // - At rest on the roster, the deck page and a card: main-thread busy time
 //   and animation-frame callbacks a second.
 // - The engine's cost per frame, idle and with the bottle spinning; the tap
@@ -23,11 +26,11 @@
 //
 // This file serves the builds and runs the sections; the rest is by role:
 // web_options.mjs (options, conditions, goals), web_probe.mjs (what runs in
-// the page), web_loads.mjs (driving a page: loads, the limit, at rest, a
-// first visit), web_engine.mjs (the engine's frames and taps),
-// web_report.mjs and web_stats.mjs (figures and goals), web_proxy.mjs (the
-// throttled link), web_limit.mjs (the limit page), web_trace.mjs (a trace's
-// longest tasks).
+// the page), web_loads.mjs (driving a page: loads, at rest, a first visit),
+// web_engine.mjs (the engine's frames and taps), web_report.mjs and
+// web_stats.mjs (figures and goals), web_proxy.mjs (the throttled link),
+// web_single.mjs and web_limit.mjs (the limit page and its serving),
+// web_trace.mjs (a trace's longest tasks).
 //
 //   make bench-web [BENCH_WEB_ARGS="..."]      (builds first)
 //   node bench/web_perf.mjs [options]
@@ -48,10 +51,6 @@
 //   --loads-on LIST   only these loads' conditions, e.g. "6x loopback,6x/Slow 4G"
 //   --trace-plain     the trace without the sampling profiler, whose cost
 //                     makes every task longer (no function names then)
-//   --ready-in-frame  looks for the launch alert's OK in the next frame's
-//                     callback instead of at once: looking lays the page out,
-//                     which at once joins the first screen's first layout to
-//                     the task that parsed it (app and limit alike)
 //   --trace-on NAME   the load --trace records (default "4×/Slow 4G"; an x
 //                     stands for ×, e.g. "6x loopback")
 //   --clinko BIN      the `clinko` that serves it (default build/release/clinko,
@@ -59,10 +58,9 @@
 //   --server node     a plain node server instead of `clinko serve`
 //   --only LIST       some of the sections: loads, visit, rest, engine
 //   --keep-limit      keeps the limit page's folder and prints where it is
-//   --tap-jitter      waits 400 ms plus up to a display frame between taps
-//                     rather than 400 ms (24 frames at 60 Hz), so that the
-//                     taps land at any moment of the display's frame, as a
-//                     finger's do, rather than keeping the same phase
+//   --tap-locked      waits 400 ms between the engine section's taps (24
+//                     frames at 60 Hz, the same phase each time) rather than
+//                     400 ms plus up to a frame, a finger's random phase
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -71,9 +69,10 @@ import path from 'node:path';
 
 import {answers, freePort, launchBrowser} from '../tests/web/helpers.mjs';
 import {CONDITIONS, NOT_CARDS, ROOT, opts, waitingTexts} from './web_options.mjs';
-import {atRest, coldRun, firstVisit, makeLimit, traceStart, warmPage} from './web_loads.mjs';
+import {atRest, coldRun, firstVisit, traceStart, warmPage} from './web_loads.mjs';
 import {bareTaps, engineCost, mergeSessions, profileIdle} from './web_engine.mjs';
 import {serveLimit} from './web_limit.mjs';
+import {writeSingle} from './web_single.mjs';
 import {throttlingProxy} from './web_proxy.mjs';
 import {STEPS, byWhen, goals, report, wasmBrotli} from './web_report.mjs';
 import {f1, stats} from './web_stats.mjs';
@@ -136,10 +135,10 @@ async function main() {
     const direct = `http://127.0.0.1:${appServer.port}/index.html`;
     // The app's policy, as its server sends it, is the limit's too.
     const appPolicy = (await fetch(direct)).headers.get('content-security-policy') || "default-src 'self'; object-src 'none'; base-uri 'none'";
-    result.limit = await makeLimit(browser, direct, limitDir, {appPolicy, dist});
+    result.limit = writeSingle(limitDir, {appPolicy, dist});
     const limitServer = opts.server === 'clinko' ? await serve(limitDir, 'limit.html') : await serveLimit(limitDir, dist, result.limit.policy);
     result.limit.server = limitServer.kind || 'node server';
-    log(`the limit: ${result.limit.screens.length} screens, ${result.limit.bytes} bytes (${result.limit.gzip} gzip), served by ${result.limit.server}`);
+    log(`the single-file page: ${result.limit.bytes} bytes (${result.limit.brotli} brotli, its script ${result.limit.script}), served by ${result.limit.server}`);
     closers.push(limitServer);
     for (const cond of CONDITIONS) {
       cond.proxies = {app: await throttlingProxy(appServer.port, cond.network), limit: await throttlingProxy(limitServer.port, cond.network)};

@@ -10,7 +10,7 @@
 // painted. For the app it also wraps the module's frame entry point and the
 // page's present() to time them, and keeps the size of the module's memory.
 // "Painted" is the task after the frame that drew the change.
-export function probe({app, notCards = [], readyInFrame = false}) {
+export function probe({app, notCards = []}) {
   const P = window.__perf = {longtasks: [], frames: [], record: false, ready: null, shown: null,
     tap: null, deckTaps: 0, card: null, cardShown: null, heapInitial: null, heap: null, at: {},
     ownTask: 0, csp: [], raf: 0, frameCalls: 0, rafLast: 0, lastUp: null, lastUpAt: null, lastUpOn: '', tapping: '', recordNext: false, nextCard: []};
@@ -80,27 +80,38 @@ export function probe({app, notCards = [], readyInFrame = false}) {
     }
   }, true);
 
-  let cardText = null, readyAsked = false;
-  const lookForReady = (inFrame) => {
-    const ok = P.ready === null && document.querySelector('[role="dialog"] button');
-    if (ok && ok.getClientRects().length && getComputedStyle(ok).visibility !== 'hidden') {
+  // The first usable paint: the launch alert's OK opaque (its opacity and
+  // its ancestors' at least 0.99), in view and the topmost thing at its
+  // centre, so that a finger's tap lands on it; looked for in every frame
+  // until then (an alert may fade in without any change to the document),
+  // and counted from the task after that frame, once it is painted.
+  let cardText = null;
+  const usable = (ok) => {
+    if (!ok || !ok.getClientRects().length) return false;
+    let a = 1;
+    for (let e = ok; e; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.visibility === 'hidden' || s.display === 'none') return false;
+      a *= parseFloat(s.opacity);
+    }
+    const r = ok.getBoundingClientRect(), x = r.left + r.width / 2, y = r.top + r.height / 2;
+    if (a < 0.99 || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return false;
+    const hit = document.elementFromPoint(x, y);
+    return !!hit && (hit === ok || ok.contains(hit));
+  };
+  const lookForReady = () => {
+    if (P.ready !== null) return;
+    if (usable(document.querySelector('[role="dialog"] button'))) {
       P.ready = performance.now();
-      const painted = (t) => {
-        P.shown = t;
-      };
-      if (inFrame) setTimeout(() => painted(performance.now()), 0);
-      else whenPainted(painted);
+      setTimeout(() => {
+        P.shown = performance.now();
+      }, 0);
+    } else {
+      raf(lookForReady);
     }
   };
+  raf(lookForReady);
   const look = () => {
-    if (!readyInFrame) lookForReady(false);
-    else if (P.ready === null && !readyAsked) {
-      readyAsked = true;
-      raf(() => {
-        readyAsked = false;
-        lookForReady(true);
-      });
-    }
     const c = find('CardText'), title = find('CardTitle');
     const text = c ? c.textContent : '';
     if (text === cardText) return;

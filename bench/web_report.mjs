@@ -36,21 +36,22 @@ export function report(r) {
   out.push(`Chromium ${r.chromium}, ${r.nproc} CPUs (${r.cpu}); ${r.dist} served by ${r.server} ` +
     `(${r.precompressed} precompressed files, ${r.serviceWorker ? 'a' : 'no'} service worker); ${r.runs} runs each; ` +
     `${r.minutes.toFixed(1)} minutes in all.`);
-  out.push(`The limit: one file of ${r.limit.screens.length} screens, ${kib(r.limit.gzip)} gzip, served by ${r.limit.server} ` +
-    `with the app's policy and the hashes of its style and script.`);
+  out.push(`The limit: a minimal single-file page (bench/web_single.mjs: the launch alert over the notice, the roster, ` +
+    `the deck page and a card, the first deck inlined), ${r.limit.bytes} bytes, ${kib(r.limit.brotli)} brotli ` +
+    `(${kib(r.limit.gzip)} gzip), its script ${r.limit.script} bytes, served by ${r.limit.server} with the app's policy and its hashes.`);
   out.push('');
   const loads = Object.entries(r.loads);
   if (loads.length) {
     out.push('Times in ms from navigation start: median (p10–p90); the limit measured in the same runs, alternated.');
     out.push('');
     out.push('| Load | First usable paint | Limit | Ratio | First card | Limit | Ratio | Tap on the deck to its card | ' +
-      'Deck tapped before its content | Longest task (max); the limit\'s max | Runs with a task > 50 ms | On the link to the card (page and worker) |');
-    out.push('|---|---|---|---|---|---|---|---|---|---|---|---|');
+      'Deck tapped before its content | Longest task (max); the limit\'s max | Runs with a task > 50 ms | On the link to the card (page and worker) | The limit\'s |');
+    out.push('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
     for (const [name, l] of loads) {
       out.push(`| ${name} | ${spread(l.ready)} | ${spread(l.limitReady)} | ${ratio(l.ready, l.limitReady).toFixed(2)}× | ` +
         `${spread(l.card)} | ${spread(l.limitCard)} | ${ratio(l.card, l.limitCard).toFixed(2)}× | ${spread(l.tapToCard)} | ` +
         `${l.tapBeforeContent} of ${l.ready.n} | ${f1(l.longest.median)} (${f1(l.longest.max)}); limit ${f1(l.limitLongest.max)} | ` +
-        `${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} |`);
+        `${l.runsOver50} of ${l.longest.n} | ${kib(l.bytes.median)} | ${kib(l.limitBytes.median)} |`);
     }
     out.push('');
     for (const [name, l] of loads) {
@@ -62,19 +63,21 @@ export function report(r) {
           `(median ${f1(w.duration.median)})` : 'nothing to see'}${w.error ? ` (${w.error})` : ''}: on the throttled link, as the page's are.`);
       }
     }
-    // What the link alone allows on a cold load: the page takes one round
-    // trip, and whatever the page then asks for takes a second, the bytes
-    // sharing the link's bandwidth. No page that fetches its code and content
-    // after its HTML can show a card sooner.
+    // What the link alone allows on a cold load: a round trip to open the
+    // connection and one for the page; whatever the page then asks for on
+    // new connections takes two more, the bytes sharing the link's
+    // bandwidth. No page that fetches its code and content after its HTML
+    // can show a card sooner.
     for (const [name, l] of loads) {
       if (!l.network || l.kind !== 'cold') continue;
       const n = l.network;
-      const app = 2 * n.latency + (l.bytes.median / n.down) * 1000;
-      const lim = n.latency + (l.limitBytes.median / n.down) * 1000;
-      out.push(`${name}: the link alone puts the app's first card no sooner than ${f1(app)} ms (two round trips of ` +
+      const app = 4 * n.latency + (l.bytes.median / n.down) * 1000;
+      const lim = 2 * n.latency + (l.limitBytes.median / n.down) * 1000;
+      out.push(`${name}: the link alone puts the app's first card no sooner than ${f1(app)} ms (four round trips of ` +
         `${f1(n.latency)} ms and ${kib(l.bytes.median)} at ${(n.down / 1000).toFixed(0)} kB/s), the limit's no sooner than ` +
-        `${f1(lim)} ms (one round trip and ${kib(l.limitBytes.median)}); ${GOALS.cardThrottled}× the limit's measured card is ` +
-        `${f1(GOALS.cardThrottled * l.limitCard.median)} ms.`);
+        `${f1(lim)} ms (two round trips and ${kib(l.limitBytes.median)}); measured ${f1(l.card.median)} and ` +
+        `${f1(l.limitCard.median)} ms, ${(l.card.median / app).toFixed(2)}× and ${(l.limitCard.median / lim).toFixed(2)}× their floors; ` +
+        `${GOALS.cardThrottled}× the limit's measured card is ${f1(GOALS.cardThrottled * l.limitCard.median)} ms.`);
     }
     for (const [name, l] of loads) {
       const list = (w) => Object.entries(w || {}).map(([k, v]) => `${k} ${v.n} (${f1(v.median)}, max ${f1(v.max)})`).join(', ');
@@ -173,7 +176,7 @@ export function goals(r) {
   const add = (what, met) => list.push({what, met});
   const loads = Object.values(r.loads);
   const load = (cpu, throttled, kind) => loads.find((l) => l.cpu === cpu && l.throttled === throttled && l.kind === kind);
-  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold');
+  const cold1 = load(1, false, 'cold'), cold4 = load(4, true, 'cold'), warm4 = load(4, true, 'warm');
   const cold6 = [[load(6, false, 'cold'), 'on loopback'], [load(6, true, 'cold'), 'at Slow 4G']].filter(([l]) => l);
   const vs = (l, a, b, limit, what) => {
     if (!l) return add(`${what} ≤ ${limit}× the limit: not measured`, null);
@@ -183,9 +186,12 @@ export function goals(r) {
   vs(cold4, 'ready', 'limitReady', GOALS.readyThrottled, 'first usable paint at 4×/Slow 4G cold');
   vs(cold1, 'ready', 'limitReady', GOALS.readyLoopback, 'first usable paint on loopback cold');
   vs(cold4, 'card', 'limitCard', GOALS.cardThrottled, 'first card at 4×/Slow 4G cold');
-  if (r.visit) {
-    add(`a first visit ≤ ${kib(GOALS.visitBytes)} in all (gzip): ${kib(r.visit.all)}`, r.visit.all <= GOALS.visitBytes);
-    add(`the first card's share ≤ ${kib(GOALS.cardBytes)}: ${kib(r.visit.card)}`, r.visit.card <= GOALS.cardBytes);
+  vs(warm4, 'card', 'limitCard', GOALS.cardWarm, 'first card at 4×/Slow 4G warm');
+  vs(cold1, 'card', 'limitCard', GOALS.cardLoopback, 'first card on loopback cold');
+  const asked = r.visitAsAsked;
+  if (asked) {
+    add(`a first visit ≤ ${kib(GOALS.visitBytes)} in all (${asked.encoding}): ${kib(asked.all)}`, asked.all <= GOALS.visitBytes);
+    add(`the first card's share ≤ ${kib(GOALS.cardBytes)}: ${kib(asked.card)}`, asked.card <= GOALS.cardBytes);
   } else {
     add('a first visit\'s bytes: not measured', null);
   }

@@ -47,6 +47,24 @@ function hashedNames(html) {
   return [...html.matchAll(/(?:src|href|data-en|data-fr)="([^"]+)"/g)].map((m) => m[1]).filter((n) => HASHED.test(n));
 }
 
+// The page, asked for by the address a page that registered this worker
+// came by (the site's folder or index.html, with its query): the browser
+// then checks the copy it has with the server (a 304) rather than
+// downloading the page a second time under another name.
+async function pageRequest() {
+  const scope = new URL(self.registration.scope);
+  const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+  for (const client of pages) {
+    const url = new URL(client.url);
+    url.hash = '';
+    const name = url.pathname.slice(scope.pathname.length);
+    if (url.origin === scope.origin && url.pathname.startsWith(scope.pathname) && (name === '' || name === 'index.html')) {
+      return new Request(url.href, {cache: 'no-cache'});
+    }
+  }
+  return requestFor('index.html');
+}
+
 // A host may upload the new sw.js before the new index.html: the page this
 // worker would then keep names files of another version, which its cache
 // lacks. Such an install fails, the old worker keeps serving the old,
@@ -59,7 +77,10 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE);
     try {
       const keep = first ? [...PRECACHE, TEXTS[LANGUAGE]] : [...PRECACHE, TEXTS.en, TEXTS.fr, ...CONTENT[LANGUAGE]];
-      await cache.addAll(keep.map(requestFor));
+      await cache.addAll(keep.filter((f) => f !== 'index.html').map(requestFor));
+      const got = await fetch(await pageRequest());
+      if (!got.ok) throw new Error(`index.html: HTTP ${got.status}`);
+      await cache.put('index.html', got);
       const page = await (await cache.match('index.html')).text();
       const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');
       const named = [...new Set(hashedNames(page))].sort().join(' ');

@@ -1,5 +1,6 @@
 // Offline after one visit, and downloads that never end: a first visit that
-// reached a card plays every deck of its language offline, a deck the
+// reached a card plays every deck of its language offline (the page not
+// downloaded twice for it), a deck the
 // device lacks while offline says so, and a stalled script, wasm, start
 // file or deck ends in the "could not load" message rather than a page that
 // waits for good.
@@ -70,6 +71,13 @@ for (const lang of ['en', 'fr']) test(`${lang}: one visit to a card keeps every 
       const f = new URL(r.url()).pathname.slice(1);
       if (decks.includes(f)) asked.push([f, carded]);
     });
+    // The worker keeps the page the browser has: it checks it with the
+    // server rather than downloading it again.
+    const pageBytes = [];
+    context.on('requestfinished', async (r) => {
+      const f = new URL(r.url()).pathname.slice(1);
+      if (r.serviceWorker() && (f === '' || f === 'index.html')) pageBytes.push((await r.sizes()).responseBodySize);
+    });
     await page.goto(suite.server.url);
     await waitForStart(page);
     await toDecks(page);
@@ -83,6 +91,7 @@ for (const lang of ['en', 'fr']) test(`${lang}: one visit to a card keeps every 
       await page.waitForTimeout(200);
     }
     assert.deepEqual(decks.filter((f) => !cached.includes(f)), [], 'every deck kept after one visit');
+    assert.deepEqual(pageBytes, [0], 'the page is not downloaded a second time');
     // The other language stays for a later visit.
     const other = DECK_FILE[lang === 'en' ? 'fr' : 'en'];
     assert.deepEqual(cached.filter((f) => f.startsWith(`data/${other}_`)), []);
