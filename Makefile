@@ -51,7 +51,7 @@ web:
 test-web: web native npm-deps
 	node --test --test-concurrency=1 tests/web/
 
-# What a phone downloads before the first card, against the gzip budget.
+# What a phone downloads before the first card, against the brotli budgets.
 size: web
 	node tools/size_budget.mjs --lang en
 	node tools/size_budget.mjs --lang fr

@@ -112,6 +112,8 @@ add_custom_command(TARGET clinko POST_BUILD
   COMMAND ${CLINKO_WASM_OPT} --flatten --rereloop -Oz -Oz --converge ${wasm_opt_common} ${linked_wasm} -o ${linked_wasm}
   VERBATIM)
 
+# The wasm and the start files inside index.html (cmake/site/inline.cmake).
+option(CLINKO_WEB_INLINE "carry the wasm and the start files inside index.html" OFF)
 # The dist folder, brought up to date on every build, once the module is linked.
 find_program(CLINKO_ESBUILD esbuild DOC "bundles and minifies the page's script and style" REQUIRED)
 # The first screen painted from index.html is made by the native clinko
@@ -121,7 +123,8 @@ find_program(CLINKO_NODE NAMES node nodejs DOC "runs tools/snapshot.mjs")
 add_custom_target(clinko_web_files ALL
   COMMAND ${CMAKE_COMMAND} -DCLINKO_SRC=${CMAKE_SOURCE_DIR} -DCLINKO_DIST=${CLINKO_DIST_DIR}
           -DCLINKO_MODULE=${CLINKO_MODULE_DIR} -DCLINKO_ESBUILD=${CLINKO_ESBUILD}
-          -DCLINKO_SNAPSHOT_TOOL=${CLINKO_SNAPSHOT_TOOL} -DCLINKO_NODE=${CLINKO_NODE} -P ${CMAKE_SOURCE_DIR}/cmake/site.cmake
+          -DCLINKO_SNAPSHOT_TOOL=${CLINKO_SNAPSHOT_TOOL} -DCLINKO_NODE=${CLINKO_NODE} -DCLINKO_WEB_INLINE=${CLINKO_WEB_INLINE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/site.cmake
   COMMENT "Filling ${CLINKO_DIST_DIR}"
   VERBATIM)
 add_dependencies(clinko_web_files clinko)

@@ -111,9 +111,10 @@ const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 // what the first card had comes from the browser's cache).
 const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
 const precache = (/const PRECACHE = '([^']*)'/.exec(sw) || [])[1];
-const own = (new RegExp(`const TEXTS = \\{[^}]*\\b${lang}: '([^']+)'`).exec(sw) || [])[1];
+// (No texts when the page carries them.)
+const own = (new RegExp(`const TEXTS = \\{[^}]*\\b${lang}: '([^']*)'`).exec(sw) || [])[1];
 const decks = (new RegExp(`const CONTENT = \\{[^}]*\\b${lang}: '([^']+)'`).exec(sw) || [])[1];
-if (precache === undefined || !own || !decks) {
+if (precache === undefined || own === undefined || !decks) {
   console.error('size_budget: sw.js names no PRECACHE, texts or decks');
   process.exit(1);
 }
@@ -131,7 +132,11 @@ console.log(`The service worker's install adds:`);
 for (const r of extraRows) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(visit.f, visit.raw, visit.gz, visit.br));
 
-const wasm = rows.find((r) => /\.wasm$/.test(r.f));
+// The wasm as the page names it, fetched or carried inside the page (there
+// as hex, which the page's brotli packs to within a few KB of the wasm's).
+const wasmName = (/"(clinko\.[0-9a-f]{8}\.wasm)"/.exec(page) || [])[1];
+const wasmRaw = wasmName && size(path.join(dir, wasmName));
+const wasm = wasmRaw && {f: wasmName, raw: wasmRaw, br: size(path.join(dir, wasmName + '.br')) ?? wasmRaw};
 let over = false;
 for (const [what, t, budget] of [['the first card', total, BUDGET], ['the first visit', visit, VISIT_BUDGET], ['the wasm', wasm, WASM_BUDGET]]) {
   if (t && t.br > budget) {
@@ -140,7 +145,7 @@ for (const [what, t, budget] of [['the first card', total, BUDGET], ['the first 
   }
 }
 if (!wasm) {
-  console.error('size_budget: index.html loads no wasm');
+  console.error('size_budget: index.html names no wasm of the build');
   over = true;
 }
 if (over) process.exit(1);

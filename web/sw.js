@@ -6,7 +6,8 @@
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files but the languages' texts, the
 // logo: the other pictures are in the page), TEXTS, each language's start
-// texts, and CONTENT, the deck files of each language. A first install keeps PRECACHE and the texts of the
+// texts (none when the page carries them), and CONTENT, the deck files of
+// each language. A first install keeps PRECACHE and the texts of the
 // language the page registered the worker with (sw.js?lang=fr): the page
 // registers it after its first card, and a first visit downloads little more
 // than the page did. The page then names every deck of its language (a
@@ -77,7 +78,7 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE);
     try {
       const keep = first ? [...PRECACHE, TEXTS[LANGUAGE]] : [...PRECACHE, TEXTS.en, TEXTS.fr, ...CONTENT[LANGUAGE]];
-      await cache.addAll(keep.filter((f) => f !== 'index.html').map(requestFor));
+      await cache.addAll(keep.filter((f) => f && f !== 'index.html').map(requestFor));
       const got = await fetch(await pageRequest());
       if (!got.ok) throw new Error(`index.html: HTTP ${got.status}`);
       await cache.put('index.html', got);

@@ -110,4 +110,9 @@ foreach(conf deploy/nginx.conf deploy/Caddyfile)
     message(WARNING "site.cmake: ${conf} sends another policy than the page's; it should send\n  ${CLINKO_CSP}")
   endif()
 endforeach()
+# With CLINKO_WEB_INLINE, the page carries what the first card needs but
+# the script and the deck (cmake/site/inline.cmake).
+if(CLINKO_WEB_INLINE)
+  include("${CMAKE_CURRENT_LIST_DIR}/inline.cmake")
+endif()
 clinko_write("index.html" "${page}")

@@ -18,6 +18,12 @@ endforeach()
 # The other pictures are in the page.
 set(precache index.html manifest.webmanifest ${hashed} data/pictures/logo.svg)
 list(REMOVE_ITEM precache "${CLINKO_START_EN}" "${CLINKO_START_FR}")
+if(CLINKO_WEB_INLINE)
+  # In the page, as are both languages' texts.
+  list(REMOVE_ITEM precache "${CLINKO_WASM}" "${CLINKO_START}")
+  set(CLINKO_START_EN "")
+  set(CLINKO_START_FR "")
+endif()
 list(SORT precache)
 list(JOIN precache " " CLINKO_PRECACHE)
 foreach(c ENG FR)

@@ -131,13 +131,20 @@ export async function deckFiles() {
 
 // A language's start file, as index.html names it.
 export function startTexts(fr) {
-  const meta = document.querySelector('meta[name="clinko-texts"]');
+  const meta = document.querySelector('meta[name="clinko-texts"], meta[name="clinko-texts-inline"]');
   return meta && meta.getAttribute(fr ? 'data-fr' : 'data-en');
 }
 
+// A data block's text when index.html carries it (the build's
+// CLINKO_WEB_INLINE), else null.
+function inline(id) {
+  const block = document.getElementById(id);
+  return block ? block.textContent : null;
+}
+
 // A language's start file: texts by name, JSON ones as JSON.
-async function fetchTexts(url) {
-  const all = await (await fetchOk(url)).json();
+async function fetchTexts(url, carried) {
+  const all = carried !== null ? JSON.parse(carried) : await (await fetchOk(url)).json();
   for (const [name, text] of Object.entries(all)) texts.set(name, typeof text === 'string' ? text : JSON.stringify(text));
 }
 
@@ -147,10 +154,12 @@ async function fetchTexts(url) {
 // beside them.
 export function preload() {
   const link = document.getElementById('clinko-start');
-  const own = startTexts(french);
+  const own = startTexts(french), ownCarried = inline(french ? 'clinko-texts-fr' : 'clinko-texts-en');
+  const sceneCarried = inline('clinko-start-data');
   const start = (async () => {
-    const scene = fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
-    await Promise.all([scene.then((text) => texts.set('scene', text)), own && fetchTexts(own)]);
+    const scene = sceneCarried !== null ? Promise.resolve(sceneCarried)
+      : fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
+    await Promise.all([scene.then((text) => texts.set('scene', text)), (own || ownCarried !== null) && fetchTexts(own, ownCarried)]);
     // Another scene (?scene=, as the tests ask for theirs) comes on its own,
     // listed by the build or not; one that is not there is reported missing.
     if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName)) {
