@@ -63,20 +63,19 @@ export function report(r) {
           `(median ${f1(w.duration.median)})` : 'nothing to see'}${w.error ? ` (${w.error})` : ''}: on the throttled link, as the page's are.`);
       }
     }
-    // What the link alone allows on a cold load: a round trip to open the
-    // connection and one for the page; whatever the page then asks for on
-    // new connections takes two more, the bytes sharing the link's
-    // bandwidth. No page that fetches its code and content after its HTML
-    // can show a card sooner.
+    // What the link alone allows on a cold load: the least any page could do
+    // with these bytes, all in one response on one connection (a round trip
+    // to open it, one for the request, then the bytes at the link's rate).
+    // A page whose card needs more requests pays for them on top.
     for (const [name, l] of loads) {
       if (!l.network || l.kind !== 'cold') continue;
       const n = l.network;
-      const app = 4 * n.latency + (l.bytes.median / n.down) * 1000;
-      const lim = 2 * n.latency + (l.limitBytes.median / n.down) * 1000;
-      out.push(`${name}: the link alone puts the app's first card no sooner than ${f1(app)} ms (four round trips of ` +
+      const floor = (bytes) => 2 * n.latency + (bytes / n.down) * 1000;
+      const app = floor(l.bytes.median), lim = floor(l.limitBytes.median);
+      out.push(`${name}: in one response the link puts the app's first card no sooner than ${f1(app)} ms (two round trips of ` +
         `${f1(n.latency)} ms and ${kib(l.bytes.median)} at ${(n.down / 1000).toFixed(0)} kB/s), the limit's no sooner than ` +
-        `${f1(lim)} ms (two round trips and ${kib(l.limitBytes.median)}); measured ${f1(l.card.median)} and ` +
-        `${f1(l.limitCard.median)} ms, ${(l.card.median / app).toFixed(2)}× and ${(l.limitCard.median / lim).toFixed(2)}× their floors; ` +
+        `${f1(lim)} ms (${kib(l.limitBytes.median)}); measured ${f1(l.card.median)} and ${f1(l.limitCard.median)} ms, ` +
+        `${(l.card.median / app).toFixed(2)}× and ${(l.limitCard.median / lim).toFixed(2)}× their floors; ` +
         `${GOALS.cardThrottled}× the limit's measured card is ${f1(GOALS.cardThrottled * l.limitCard.median)} ms.`);
     }
     for (const [name, l] of loads) {
