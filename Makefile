@@ -58,7 +58,7 @@ WEB_TESTS := tests/web/robust.test.mjs $(filter-out tests/web/robust.test.mjs,$(
 test-web: web native npm-deps
 	node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_TESTS)
 
-# What a phone downloads before the first card, against the gzip budget.
+# What a phone downloads before the first card, against the brotli budgets.
 size: web
 	node tools/size_budget.mjs --lang en
 	node tools/size_budget.mjs --lang fr

@@ -129,7 +129,10 @@ void GameScript::noDeck(bool waited) {
   if (titleIcon) titleIcon->alpha = saved_.icon;
   if (waited && saved_.endPanel == 0) failedShownStarts_++;
   eng::log("cards could not be loaded for category index " + eng::decimal(categoryIndex));
-  eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
+  // Offline, the deck is one this device has not kept yet: the player can do something about that.
+  const bool offline = eng::device().reachability() == eng::Reachability::NotReachable;
+  eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                      ReturnJSON::getTranslationForKey(offline ? "load_error_offline" : "load_error"));
 }
 
 void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {

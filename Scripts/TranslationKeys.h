@@ -9,7 +9,7 @@ namespace clinko {
 inline constexpr const char* kCodeTranslationKeys[] = {
     // cards
     "card_bottle_name", "card_never_have_i_ever_name", "card_never_have_i_ever_rule", "card_rule", "card_action",
-    "added_rules", "card_make_a_rule", "card_make_a_rule_example", "load_error", "card_shuffling",
+    "added_rules", "card_make_a_rule", "card_make_a_rule_example", "load_error", "load_error_offline", "card_shuffling",
     // the next-player panel: "next_" + 0..3 on top, + 4..7 below
     "next_0", "next_1", "next_2", "next_3", "next_4", "next_5", "next_6", "next_7",
     // the bottle's hint
