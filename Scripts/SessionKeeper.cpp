@@ -58,7 +58,7 @@ std::string SessionKeeper::record() const {
 void SessionKeeper::update() {
   if (!restored_) {
     restored_ = true;
-    if (auto text = eng::engine().backend().sessionLoad(); text && !text->empty()) restore(*text);
+    if (!loaded_.empty()) restore(std::exchange(loaded_, ""));
   }
   if (!pendingGame_.empty()) {
     // Given up once the player goes on from the categories.
@@ -96,9 +96,9 @@ bool ofThisBuild(const Json& j) {
 void SessionKeeper::awake() {
   // Before any start hook: a page that comes back in its tab with a record
   // it can read does not show the launch alert again.
-  auto text = eng::engine().backend().sessionLoad();
+  loaded_ = eng::engine().backend().sessionLoad().value_or("");
   eng::JsonDoc j;
-  if (text && eng::parseJson(j, *text) && j.IsObject() && ofThisBuild(j))
+  if (!loaded_.empty() && eng::parseJson(j, loaded_) && j.IsObject() && ofThisBuild(j))
     if (auto* s = screens.get()) s->tabResumed();
 }
 
