@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, runUntil, tap, test, webSuite, withApp} from
-  './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, runUntil, tap, test, webSuite,
+  withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, advance, object, opacityOf, openApp, pinSeed, readPause, runUntilStill, sleep, swipe, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, advance, object, opacityOf, openApp, pinSeed, readPause, runUntilStill, sleep, swipe, tap, test,
+  webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));

@@ -98,30 +98,46 @@ export async function answers(url, timeoutMs) {
   return false;
 }
 
-// The project's own server, when it is built and serves the folder.
+// The project's own server, when it is built and serves the folder. It says
+// so once it listens: only then is the port known to be its own (another
+// test file's server may have taken the port between its choice and our
+// bind), and a few ports are tried.
 async function startClinkoServe(dir) {
   if (!fs.existsSync(CLINKO)) return null;
-  const port = await freePort();
-  const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'ignore', 'pipe']});
-  let exited = false;
-  child.on('exit', () => {
-    exited = true;
-  });
-  child.stderr.resume();
-  const url = `http://127.0.0.1:${port}/`;
-  const end = Date.now() + 3000;
-  while (!exited && Date.now() < end) {
-    if (await answers(url + 'index.html', 100)) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const port = await freePort();
+    const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'pipe', 'pipe']});
+    let exited = false;
+    const listening = new Promise((resolve) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('is served at')) resolve(true);
+      });
+      child.on('exit', () => {
+        exited = true;
+        resolve(false);
+      });
+      setTimeout(() => resolve(false), 3000).unref();
+    });
+    child.stderr.resume();
+    const stop = () => new Promise((r) => (exited ? r() : (child.once('exit', r), child.kill())));
+    if (!(await listening)) {
+      await stop();
+      if (exited) continue;  // the port was taken: another one
+      return null;
+    }
+    child.stdout.resume();
+    const url = `http://127.0.0.1:${port}/`;
+    if (await answers(url + 'index.html', 3000)) {
       const wasm = await fetch(url + wasmName(dir));
       const type = wasm.headers.get('content-type') || '';
       await wasm.arrayBuffer();
-      if (wasm.ok && type.startsWith('application/wasm')) {
-        return {url, kind: 'clinko serve', close: () => new Promise((r) => (exited ? r() : (child.once('exit', r), child.kill())))};
-      }
-      break;
+      if (wasm.ok && type.startsWith('application/wasm')) return {url, kind: 'clinko serve', close: stop};
     }
+    await stop();
+    return null;
   }
-  if (!exited) child.kill();
   return null;
 }
 
