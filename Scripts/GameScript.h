@@ -8,7 +8,6 @@
 // names the game has always given them (gs->rounds, gs->spinBottle...).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -134,7 +133,7 @@ class GameScript : public eng::Component, public GameModel {
   float scaleBeforePanel_ = 1;
   double cardShownAt_ = -1;      // real time of the last new card, for TapCard
   float sceneDrag_ = -1;         // the bottle's drag as the scene set it
-  std::deque<GameModel> undo_;  // the game before each of the last taps, latest last
+  std::vector<GameModel> undo_;  // the game before each of the last taps, latest last
   int undoShown_ = -1;           // whether the undo control shows as usable (-1: not set yet)
   double undoneAt_ = -1;         // real time of the last Undo
 };

@@ -9,7 +9,7 @@
 void GameScript::rememberForUndo() {
   if (!inGame || waiting_) return;
   undo_.push_back(model());
-  if (undo_.size() > kUndoDepth) undo_.pop_front();
+  if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
 }
 
 bool GameScript::canUndo() const { return inGame && !waiting_ && !undo_.empty(); }
