@@ -42,7 +42,9 @@ bool GameScript::writeSession(eng::JsonWriter& w) const {
   w.StartObject();
   eng::write(w, "deck", print);
   eng::write(w, "side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left");
-  game_record::writeFields(w, resting());
+  // A bottle that was turning comes back waiting for its spin.
+  if (spinBottle == Bottle::Rotate) game_record::writeFields(w, resting());
+  else game_record::writeFields(w, model());
   w.EndObject();
   return true;
 }
