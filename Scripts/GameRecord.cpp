@@ -1,5 +1,6 @@
 #include "Scripts/GameRecord.h"
 
+#include <cassert>
 #include <utility>
 
 using eng::Json;
@@ -60,6 +61,19 @@ void put(eng::JsonWriter& w, const PlayerSwitches& s) {
   put(w, s.flirty);
   put(w, s.contact);
   put(w, s.partner);
+  w.EndArray();
+}
+// The evening's memory: per deck and language, [category, french, then each
+// list's seen cards as a bit mask].
+void put(eng::JsonWriter& w, const EveningMemory& e) {
+  w.StartArray();
+  for (const EveningMemory::Deck& d : e.decks) {
+    w.StartArray();
+    put(w, d.category);
+    put(w, d.french);
+    for (const auto& seen : d.seen) put(w, EveningMemory::mask(seen));
+    w.EndArray();
+  }
   w.EndArray();
 }
 void put(eng::JsonWriter& w, const GameModel::Card& c) {
@@ -128,6 +142,26 @@ bool take(const Json& j, CardFace& f) {
   return true;
 }
 bool take(const Json& j, PlayerSwitches& s) { return takeTuple(j, s.alcohol, s.flirty, s.contact, s.partner); }
+bool take(const Json& j, EveningMemory& e) {
+  if (!j.IsArray() || j.Size() > 8) return false;  // four decks, two languages
+  EveningMemory v;
+  for (const Json& d : j.GetArray()) {
+    EveningMemory::Deck deck;
+    std::string masks[4];
+    if (!takeTuple(d, deck.category, deck.french, masks[0], masks[1], masks[2], masks[3])) return false;
+    if (deck.category < 0 || deck.category > 3) return false;
+    for (const auto& other : v.decks)
+      if (other.category == deck.category && other.french == deck.french) return false;
+    for (std::size_t k = 0; k < 4; k++) {
+      auto items = EveningMemory::unmask(masks[k]);
+      if (!items) return false;
+      deck.seen[k] = std::move(*items);
+    }
+    v.decks.push_back(std::move(deck));
+  }
+  e = std::move(v);
+  return true;
+}
 bool take(const Json& j, GameModel::Card& c) {
   GameModel::Card v;
   if (!takeTuple(j, v.code, v.index, v.text, v.endText, v.named)) return false;
@@ -175,6 +209,7 @@ const std::vector<Field>& fields() {
       field<&GameModel::cardsShown>("shown"),
       field<&GameModel::redraws>("redraws"),
       field<&GameModel::ranOut>("ranOut"),
+      field<&GameModel::evening>(kEvening),
   };
   return table;
 }
@@ -184,6 +219,13 @@ void writeFields(eng::JsonWriter& w, const GameModel& m) {
     w.Key(f.key);
     f.write(w, m);
   }
+}
+
+const Field& fieldOf(std::string_view key) {
+  for (const Field& f : fields())
+    if (key == f.key) return f;
+  assert(false && "no such field");
+  return fields().front();
 }
 
 std::string readFields(const Json& record, GameModel& m) {
