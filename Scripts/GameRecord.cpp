@@ -63,19 +63,7 @@ void put(eng::JsonWriter& w, const PlayerSwitches& s) {
   put(w, s.partner);
   w.EndArray();
 }
-// The evening's memory: per deck and language, [category, french, then each
-// list's seen cards as a bit mask].
-void put(eng::JsonWriter& w, const EveningMemory& e) {
-  w.StartArray();
-  for (const EveningMemory::Deck& d : e.decks) {
-    w.StartArray();
-    put(w, d.category);
-    put(w, d.french);
-    for (const auto& seen : d.seen) put(w, EveningMemory::mask(seen));
-    w.EndArray();
-  }
-  w.EndArray();
-}
+void put(eng::JsonWriter& w, const EveningMemory& e) { put(w, e.masks); }
 void put(eng::JsonWriter& w, const GameModel::Card& c) {
   w.StartArray();
   put(w, c.code);
@@ -143,23 +131,9 @@ bool take(const Json& j, CardFace& f) {
 }
 bool take(const Json& j, PlayerSwitches& s) { return takeTuple(j, s.alcohol, s.flirty, s.contact, s.partner); }
 bool take(const Json& j, EveningMemory& e) {
-  if (!j.IsArray() || j.Size() > 8) return false;  // four decks, two languages
-  EveningMemory v;
-  for (const Json& d : j.GetArray()) {
-    EveningMemory::Deck deck;
-    std::string masks[4];
-    if (!takeTuple(d, deck.category, deck.french, masks[0], masks[1], masks[2], masks[3])) return false;
-    if (deck.category < 0 || deck.category > 3) return false;
-    for (const auto& other : v.decks)
-      if (other.category == deck.category && other.french == deck.french) return false;
-    for (std::size_t k = 0; k < 4; k++) {
-      auto items = EveningMemory::unmask(masks[k]);
-      if (!items) return false;
-      deck.seen[k] = std::move(*items);
-    }
-    v.decks.push_back(std::move(deck));
-  }
-  e = std::move(v);
+  std::vector<std::string> masks;
+  if (!take(j, masks) || !EveningMemory::valid(masks)) return false;
+  e.masks = std::move(masks);
   return true;
 }
 bool take(const Json& j, GameModel::Card& c) {

@@ -141,7 +141,8 @@ TEST(EveningMemory, EachDeckAndLanguageHasItsOwn) {
   }
   std::set<int> actions(first[4].begin(), first[4].end());
   EXPECT_EQ(repeats(byKind(play(m, 0, false, 2))[4], actions), 0);
-  EXPECT_EQ(m.evening.decks.size(), 4u);
+  for (Case c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{3, true}})
+    EXPECT_TRUE(m.evening.anySeen(c.category, c.french, card::FirstAction));
 }
 
 TEST(EveningMemory, TheRecordKeepsItAsMasksAndRefusesBadOnes) {
@@ -149,22 +150,29 @@ TEST(EveningMemory, TheRecordKeepsItAsMasksAndRefusesBadOnes) {
   for (int i : {0, 3, 4, 9}) e.saw(2, true, card::FirstAction + 2, i);
   e.saw(2, true, card::Rule, 7);  // pair 3
   e.saw(0, false, card::Bottle, 1);
+  // Deck 2 in French is masks 20..23; nothing past the last in use.
+  std::vector<std::string> want(24);
+  want[0] = "2", want[22] = "8", want[23] = "912";
+  EXPECT_EQ(e.masks, want);
+
   const game_record::Field& f = game_record::fieldOf(game_record::kEvening);
   GameModel m;
   m.evening = e;
   eng::JsonBuffer b;
   eng::JsonWriter w(b);
   f.write(w, m);
-  std::string text(b.GetString(), b.GetSize());
-  EXPECT_EQ(text, R"([[2,true,"","","8","912"],[0,false,"2","","",""]])");
   eng::JsonDoc j;
-  ASSERT_TRUE(eng::parseJson(j, text));
+  ASSERT_TRUE(eng::parseJson(j, std::string(b.GetString(), b.GetSize())));
   GameModel back;
   ASSERT_TRUE(f.read(j, back));
   EXPECT_EQ(back.evening, e);
 
-  for (const char* bad : {R"([[4,false,"","","",""]])", R"([[0,false,"","","","g"]])", R"([[0,false,"","",""]])",
-                          R"([[0,false,"","","",""],[0,false,"","","","1"]])", R"({"decks":[]})"}) {
+  std::string tooMany = "[\"\"";
+  for (int i = 0; i < EveningMemory::kMasks; i++) tooMany += ",\"\"";
+  tooMany += "]";
+  const std::string tooLong = "[\"" + std::string(EveningMemory::kMaxItems / 4 + 1, '1') + "\"]";
+  for (const std::string& bad :
+       {std::string(R"(["", "g"])"), std::string(R"([1])"), std::string(R"({"masks":[]})"), tooMany, tooLong}) {
     SCOPED_TRACE(bad);
     ASSERT_TRUE(eng::parseJson(j, bad));
     GameModel kept;
@@ -172,6 +180,4 @@ TEST(EveningMemory, TheRecordKeepsItAsMasksAndRefusesBadOnes) {
     EXPECT_FALSE(f.read(j, kept));
     EXPECT_EQ(kept.evening, e) << "left as it was";
   }
-  std::string tooLong(EveningMemory::kMaxItems / 4 + 1, '1');
-  EXPECT_FALSE(EveningMemory::unmask(tooLong));
 }
