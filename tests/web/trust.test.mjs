@@ -50,6 +50,7 @@ async function answerLaunch(page, answer = 'AcceptButton') {
   await ok.waitFor();
   await ok.tap();
   await ok.waitFor({state: 'detached'});
+  await waitShown(page, 'PrivacyNotice');  // it waits behind the alert
   if (answer) {
     await tap(page, answer, TOUCH);
     await waitShown(page, 'PrivacyNotice', false);
@@ -472,7 +473,6 @@ test('the rate-me prompt waits for the privacy notice left open for 301 s', asyn
     await page.goto(suite.server.url + 'index.html?lang=en');
     await waitForStart(page);
     await answerLaunch(page, null);
-    assert.equal(await shown(page, 'PrivacyNotice'), true);
     await page.clock.runFor(301000);
     await nextFrames(page, 3);
     assert.equal(await shown(page, 'RateMe'), false, 'not under the notice');
