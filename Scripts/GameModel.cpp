@@ -84,6 +84,11 @@ void GameModel::resetCounts() {
   usedActions.clear();
   numberofActions = 0;
   numberOfCards = 0;
+  // Nothing of the last game's card (a face left half drawn when its deck
+  // ran out, its lines, a stop card) shows while the next one waits for its cards.
+  face = CardFace{};
+  lastCard = {};
+  cardsShown = 0;
 }
 
 void GameModel::newGame(std::shared_ptr<const GameCategory> deck) {

@@ -147,7 +147,8 @@ class GameModel {
   bool operator==(const GameModel&) const = default;
 
   // ---- moves ----
-  // What a start clears at once, before its cards are in.
+  // What a start clears at once, before its cards are in: the counts and
+  // the card on screen.
   void resetCounts();
   // A new game on `deck` for the players already set; no card yet.
   void newGame(std::shared_ptr<const GameCategory> deck);

@@ -119,3 +119,27 @@ TEST(Waiting, AReloadedGameComesBackOnceItsCardsAreIn) {
   EXPECT_EQ(b.h->alpha("GamePanel"), 1);
   EXPECT_EQ(b.card(), card);
 }
+
+TEST(Waiting, ANewGameWaitingForItsCardsShowsNothingOfTheLastGame) {
+  // What the last game's cards leave in the model (lines naming players, a
+  // stop card last), then the next deck tapped while its cards are on their way.
+  App a(kAllIn);
+  a.toDeck();
+  a.gs->playersName = {"Ana", "Ben"};
+  a.gs->face.notFor = {0};
+  a.gs->face.noAlcohol = {1};
+  a.gs->lastCard = {card::Stop, -1, "the rule is over", ""};
+  a.h->frames(2);
+  ASSERT_NE(a.h->text("CardNote")->text, "");
+  ASSERT_EQ(a.h->alpha("StopBadge"), 1);
+  a.gs->endGame();
+  a.h->backend.heldBack = {"Json_ENG"};
+  a.gs->StartGameCategoryScript2ENDGAME();
+  a.h->frames(2);
+  ASSERT_TRUE(a.gs->waitingForCards());
+  EXPECT_EQ(a.h->text("CardNote")->text, "");
+  EXPECT_EQ(a.h->alpha("StopBadge"), 0);
+  a.arrive();
+  a.h->frames(1);
+  EXPECT_EQ(a.gs->cardsShown, 1);
+}

@@ -78,6 +78,8 @@ async function nextCard(page) {
   await advance(page, READ);
   // What came up during the pause (a bottle after its card's frame) is read too.
   if ((await look()) !== before0) await advance(page, READ);
+  // A game that ended meanwhile: a tap now would land on the end menu.
+  if (await shown(page, 'EndGame')) return;
   if (await shown(page, 'NextPlayer')) {
     await tap(page, 'NextPlayerClose', TOUCH);
     await waitShown(page, 'NextPlayer', false);
@@ -442,8 +444,17 @@ test('a deck that runs out at count 10 ends the game and the next game plays: it
     await advance(page, READ);  // the end menu takes no tap at first
     await tap(page, 'EndCategory2', TOUCH);
     await waitShown(page, 'EndGame', false);
-    for (let k = 0; k < 10 && !(await shown(page, 'Bottle')); k++) await nextCard(page);
+    // Card by card up to the deck's bottle, which is left for the test to spin.
+    const dealt = async () => (await cardOf(page)).split(' / ')[0] !== '';
+    await runUntil(page, dealt, {what: 'the second deck\'s first card'});
+    for (let k = 0; k < 10; k++) {
+      await advance(page, 100);  // a frame or two, well within the read guard
+      if ((await shown(page, 'Bottle')) || (await shown(page, 'EndGame'))) break;
+      await nextCard(page);
+    }
+    assert.equal(await shown(page, 'EndGame'), false, 'the second deck ended before its bottle');
     assert.equal(await shown(page, 'Bottle'), true, 'a bottle in the second deck');
+    assert.equal(await shown(page, 'CardText'), false, 'its text waits for the bottle');
     await advance(page, READ);
     await tap(page, 'TapArea', TOUCH);
     const turn = () => object(page, 'Bottle').evaluate((e) => e.style.transform);
