@@ -8,6 +8,7 @@
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
+#include "Scripts/ReadAloud.h"
 #include "Scripts/RosterRows.h"
 #include "Scripts/RuleFieldSize.h"
 #include "Scripts/RulesPanel.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
   registerSessionKeeper();
   registerRulesInForcePanel();
   registerGameMarkers();
+  registerReadAloud();
   registerRuleFieldSize();
   registerRosterRows();
 }

@@ -238,6 +238,14 @@ game_panel = obj("GamePanel", fill(), [
         id="stopBadgeLabel"),
     obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
                                                     {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
+    # Read aloud: shown only where the device has a voice for the cards' language.
+    obj("ReadAloud", fill(), [{"type": "ReadAloud", "game": GS, "speaker": "speakerButton", "everyCard": "everyCardButton"}], [
+        dict(icon_button("SpeakerButton", at(0, 1, 8, -10, 46, 46), "speaker", "a11y_read_aloud", ("readAloud", "ReadAloud", "Speak")),
+             id="speakerButton"),
+        obj("EveryCardButton", at(0, 1, 58, -10, 46, 46), [image("#1d1530cc", radius=23),
+                                                           button(("readAloud", "ReadAloud", "ToggleEveryCard"))],
+            [obj("Label", fill(), [text("AUTO", 11, WHITE, bold=True)])], id="everyCardButton"),
+    ], id="readAloud"),
     obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),
                                                  {"type": "Rigidbody2D", "angularDrag": 1.3}], id="bottle"),
     obj("BottleHint", bottom(14, 40, 104, 104), [text("", 18, DARK, bold=True),
