@@ -40,13 +40,13 @@ void ReadAloud::start() {
   showSetting();
 }
 
-std::string ReadAloud::cardWords() const {
+std::string ReadAloud::cardWords(bool withEnd) const {
   auto* g = game.get();
   if (!g || !g->running() || g->waitingForCards() || g->cardsShown == 0) return "";
   std::string words;
   if (shown(g->titleText)) add(words, plain(g->titleText->text));
   if (shown(g->descriptionText)) add(words, plain(g->descriptionText->text));
-  if (g->lastCard.code == 0) add(words, ReturnJSON::getTranslationForKey("rule_over"));
+  if (withEnd && g->lastCard.code == 0) add(words, ReturnJSON::getTranslationForKey("rule_over"));
   return words;
 }
 
@@ -75,7 +75,12 @@ void ReadAloud::showSetting() {
 
 void ReadAloud::update() {
   auto* g = game.get();
-  if (!g || !g->running()) return;
+  if (!g) return;
+  // A card drawn behind a panel (the next player, the question before
+  // leaving) is said once the game goes on.
+  bool paused = eng::time().timeScale != 1;
+  if (auto* a = announcer.get(); a && !paused) a->text = cardWords(false);
+  if (!g->running()) return;
   // The page may list its voices late: looked at again while a game shows.
   int voice = eng::device().canSpeak(lang_) ? 1 : 0;
   if (voice != voice_) {
@@ -83,9 +88,7 @@ void ReadAloud::update() {
     for (auto* r : {&speaker, &everyCard})
       if (auto* o = r->get()) o->setActive(voice);
   }
-  // A card drawn behind a panel (the next player, the question before
-  // leaving) is read once the game goes on.
-  if (!voice || eng::time().timeScale != 1) return;
+  if (!voice || paused) return;
   std::string words = cardWords();
   if (words == heard_) return;
   heard_ = words;
@@ -97,6 +100,7 @@ void registerReadAloud() {
       .field<&ReadAloud::game>("game")
       .field<&ReadAloud::speaker>("speaker")
       .field<&ReadAloud::everyCard>("everyCard")
+      .field<&ReadAloud::announcer>("announcer")
       .handler<&ReadAloud::Speak>("Speak")
       .handler<&ReadAloud::ToggleEveryCard>("ToggleEveryCard");
 }

@@ -227,7 +227,7 @@ game_panel = obj("GamePanel", fill(), [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), (BA, "Screens", "Report"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
-    obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
+    obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge",
@@ -239,7 +239,10 @@ game_panel = obj("GamePanel", fill(), [
     obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
                                                     {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
     # Read aloud: shown only where the device has a voice for the cards' language.
-    obj("ReadAloud", fill(), [{"type": "ReadAloud", "game": GS, "speaker": "speakerButton", "everyCard": "everyCardButton"}], [
+    obj("ReadAloud", fill(), [{"type": "ReadAloud", "game": GS, "speaker": "speakerButton", "everyCard": "everyCardButton",
+                                "announcer": "cardAnnouncer"}], [
+        # Seen by screen readers only (the page's style keeps it out of sight).
+        obj("CardAnnouncer", at(0, 0, 0, 0, 1, 1), [text("", 1, DARK, role="status")], id="cardAnnouncer"),
         dict(icon_button("SpeakerButton", at(0, 1, 8, -10, 46, 46), "speaker", "a11y_read_aloud", ("readAloud", "ReadAloud", "Speak")),
              id="speakerButton"),
         obj("EveryCardButton", at(0, 1, 58, -10, 46, 46), [image("#1d1530cc", radius=23),

@@ -11,6 +11,7 @@
 //   stage.js    stage placement and scale, orientation, canvas size
 //   ops.js      render ops into elements; turning pictures
 //   draw.js     a node's picture, text and accessibility layers
+//   focus.js    the focus taken by a panel that opens, given back when it closes
 //   fit.js      shrinking labels to fit their boxes
 //   input.js    pointer and key input
 //   device.js   keyboard field, wake lock, vibration, URLs, model, log
