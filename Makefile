@@ -12,8 +12,8 @@ play: deps-play web release
 
 test: deps-test native web
 	ctest --preset native -j$(JOBS)
-	./build/native/clinko simulate --games 200 --category all --seed 1 --rows 0-10 --lang en > /dev/null
-	./build/native/clinko simulate --games 200 --category all --seed 2 --rows 0-10 --lang fr > /dev/null
+	./build/release/clinko simulate --games 200 --category all --seed 1 --rows 0-10 --lang en > /dev/null
+	./build/release/clinko simulate --games 200 --category all --seed 2 --rows 0-10 --lang fr > /dev/null
 	node tools/size_budget.mjs --lang en
 	node tools/size_budget.mjs --lang fr
 	$(MAKE) test-web
@@ -48,10 +48,17 @@ web:
 	cmake --preset web -DCLINKO_SNAPSHOT_TOOL=$(CURDIR)/build/release/clinko > /dev/null
 	cmake --build --preset web -j$(JOBS)
 
-test-web: web native npm-deps
-	node --test --test-concurrency=1 tests/web/
+# The browser test files side by side, each with its own server and browser:
+# as many as there are cores, up to four (WEB_TEST_JOBS=1 runs one at a time).
+# The longest file (two pages of random taps) starts first, so that the
+# others run beside it rather than after it.
+WEB_TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); echo $$(( n < 4 ? n : 4 )))
+WEB_TESTS := tests/web/robust.test.mjs $(filter-out tests/web/robust.test.mjs,$(sort $(wildcard tests/web/*.test.mjs)))
 
-# What a phone downloads before the first card, against the gzip budget.
+test-web: web native npm-deps
+	node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_TESTS)
+
+# What a phone downloads before the first card, against the brotli budgets.
 size: web
 	node tools/size_budget.mjs --lang en
 	node tools/size_budget.mjs --lang fr

@@ -40,16 +40,36 @@ void CategoriesPanelScript::fillCategory(int category, eng::ObjectRef button, in
   }
 }
 
+static void showIf(const eng::Ref<eng::PanelGroup>& g, bool shown, bool takesTaps = true) {
+  if (auto* p = g.get()) {
+    p->alpha = shown ? 1.0f : 0.0f;
+    p->blocksInput = shown && takesTaps;
+  }
+}
+
 void CategoriesPanelScript::update() {
   auto* view = scrollView.get();
+  if (!view) return;
+  int page = view->currentPage(), pages = view->pageCount();
+  showIf(previousArrow, page > 0);
+  showIf(nextArrow, page < pages - 1);
+  showIf(indicatorGroup, pages > 1, false);
   auto* indicator = pageIndex.get();
-  if (!view || !indicator) return;
-  switch (view->currentPage()) {
+  if (!indicator) return;
+  switch (page) {
     case 0: indicator->sprite = indexPage1; break;
     case 1: indicator->sprite = indexPage2; break;
     case 2: indicator->sprite = indexPage3; break;
     default: break;  // keeps its picture
   }
+}
+
+void CategoriesPanelScript::showPreviousPage() {
+  if (auto* view = scrollView.get()) view->setPage(view->currentPage() - 1);
+}
+
+void CategoriesPanelScript::showNextPage() {
+  if (auto* view = scrollView.get()) view->setPage(view->currentPage() + 1);
 }
 
 void CategoriesPanelScript::startCategory(void (GameScript::*entry)()) {
@@ -78,10 +98,15 @@ void registerCategoriesPanelScript() {
       .field<&CategoriesPanelScript::ba>("ba")
       .field<&CategoriesPanelScript::scrollView>("scrollView")
       .field<&CategoriesPanelScript::gameOverScreens>("gameOverScreens")
+      .field<&CategoriesPanelScript::previousArrow>("previousArrow")
+      .field<&CategoriesPanelScript::nextArrow>("nextArrow")
+      .field<&CategoriesPanelScript::indicatorGroup>("indicatorGroup")
       .handler<&CategoriesPanelScript::category2Press>("category2Press")
       .handler<&CategoriesPanelScript::category3Press>("category3Press")
       .handler<&CategoriesPanelScript::category4Press>("category4Press")
       .handler<&CategoriesPanelScript::endGameCat2Press>("endGameCat2Press")
       .handler<&CategoriesPanelScript::endGameCat3Press>("endGameCat3Press")
-      .handler<&CategoriesPanelScript::endGameCat4Press>("endGameCat4Press");
+      .handler<&CategoriesPanelScript::endGameCat4Press>("endGameCat4Press")
+      .handler<&CategoriesPanelScript::showPreviousPage>("showPreviousPage")
+      .handler<&CategoriesPanelScript::showNextPage>("showNextPage");
 }

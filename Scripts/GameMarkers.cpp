@@ -8,8 +8,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/widgets.h"
 
-// The counted cards after which a game ends.
-constexpr int kCountedCards = 60;
+constexpr int kCountedCards = GameModel::kCountedCards;
 
 void progressCounter::update() {
   auto* g = game.get();

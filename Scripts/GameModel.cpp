@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Scripts/FrenchNames.h"
+#include "Scripts/Sips.h"
 
 namespace {
 
@@ -187,16 +188,25 @@ GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGiv
   if (!entry) return Outcome::Redraw;
   auto& [index, cardText, endText] = *entry;
 
-  std::optional<std::vector<int>> chosen = choosePlayers(cardText, playersName, french, host);
+  // A rule's tags are on its own text, the even entry.
+  const CardTags tags = code == card::OwnRule
+                            ? CardTags{}
+                            : selectedCategory->tagsOf(code, code == card::Rule ? index - index % 2 : index);
+  std::optional<std::vector<int>> chosen = choosePlayers(cardText, playersName, playersSwitches, tags, french, host);
   if (!chosen) {
     if (code == card::OwnRule) ownGivenUp.insert(cardText);
     return Outcome::Redraw;
   }
+  // The lines, from the text as written (a name cannot make a sip).
+  const std::vector<PlayerSwitches> switches = switchesOfPlayers();
+  if (chosen->empty()) face.notFor = sittingOut(switches, tags);
+  if (sipMention(cardText, french).sips || (code == card::Never && neverSips))
+    face.noAlcohol = notDrinking(switches, tags, *chosen);
   fillNames(*chosen, cardText, endText);
   face.text = cardText;
   moveQueue(code, cardText, endText);
   keep(code, index);
-  lastCard = {code, index, cardText, endText};
+  lastCard = {code, index, cardText, endText, *chosen};
   cardsShown++;
   return Outcome::Shown;
 }
@@ -239,6 +249,8 @@ std::optional<GameModel::Entry> GameModel::pickEntry(DrawHost& host, int code,
 // The stop card at the front of the queue; its slot stays, emptied.
 void GameModel::showStopCard(const std::string& front) {
   face.code = card::Stop;
+  face.notFor.clear();
+  face.noAlcohol.clear();
   face.title = "";
   face.text = front;
   face.subtitle = "";
@@ -278,6 +290,8 @@ std::optional<int> GameModel::drawCode(DrawHost& host, const std::set<std::strin
 void GameModel::prepareFace(int code) {
   face.code = code;
   face.subtitle = "";
+  face.notFor.clear();
+  face.noAlcohol.clear();
   face.bottleShown = false;
   face.textShown = true;
   if (code == card::Rule) {
@@ -297,20 +311,33 @@ void GameModel::prepareFace(int code) {
   }
 }
 
+std::vector<PlayerSwitches> GameModel::switchesOfPlayers() const {
+  std::vector<PlayerSwitches> out(playersName.size());
+  for (std::size_t i = 0; i < out.size() && i < playersSwitches.size(); i++) out[i] = playersSwitches[i];
+  return out;
+}
+
 std::optional<std::vector<int>> GameModel::choosePlayers(const std::string& text,
-                                                         const std::vector<std::string>& players, bool french,
-                                                         DrawHost& host) {
-  const int m = int(players.size());
-  std::vector<int> chosen;
+                                                         const std::vector<std::string>& players,
+                                                         const std::vector<PlayerSwitches>& switches,
+                                                         const CardTags& tags, bool french, DrawHost& host) {
+  std::vector<PlayerSwitches> sw(players.size());
+  for (std::size_t i = 0; i < sw.size() && i < switches.size(); i++) sw[i] = switches[i];
+  RandomDraw random = [&host](int min, int max) { return host.random(min, max); };
+  // The names the text asks for, all at once (a couple is chosen as one)...
+  int wanted = 0;
+  while (wanted < kPlaceholders && contains(text, kPlaceholderNames[wanted])) wanted++;
+  std::optional<std::vector<int>> chosen = ::choosePlayers(sw, tags, wanted, random);
+  if (!chosen) return std::nullopt;
   std::string filled = text;  // with the names chosen so far in it
-  for (const char* placeholder : kPlaceholderNames) {
-    if (!contains(filled, placeholder)) break;
-    if (m < int(chosen.size()) + 1) return std::nullopt;
-    int p;
-    do p = host.random(0, m);
-    while (has(chosen, p));
-    chosen.push_back(p);
-    filled = fillName(filled, placeholder, players[std::size_t(p)], french);
+  for (std::size_t k = 0; k < chosen->size(); k++)
+    filled = fillName(filled, kPlaceholderNames[k], players[std::size_t((*chosen)[k])], french);
+  // ...and one more for each placeholder a name brought in.
+  for (std::size_t k = chosen->size(); k < std::size_t(kPlaceholders) && contains(filled, kPlaceholderNames[k]); k++) {
+    std::optional<int> p = oneMorePlayer(sw, tags, *chosen, random);
+    if (!p) return std::nullopt;
+    chosen->push_back(*p);
+    filled = fillName(filled, kPlaceholderNames[k], players[std::size_t(*p)], french);
   }
   return chosen;
 }

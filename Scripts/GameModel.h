@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Scripts/GameCategory.h"
+#include "Scripts/PlayerChoice.h"
 #include "Scripts/RulesInForce.h"
 
 // Card codes: the type draw picks 1..11 (4..10 are seven codes for one kind,
@@ -69,6 +70,9 @@ struct CardFace {
   int code = -1;  // a card::Code, or -1 before the first card
   std::string title, subtitle, text;
   bool titleShown = true, textShown = true, bottleShown = false;
+  // Players (by index in playersName) the card's lines name: who sits out a
+  // card without names, and who takes the other way out of its sips.
+  std::vector<int> notFor, noAlcohol;
   bool operator==(const CardFace&) const = default;
 };
 
@@ -108,6 +112,7 @@ class GameModel {
     int code = 0;  // 1..11, or 0 for a stop card
     int index = -1;
     std::string text, endText;
+    std::vector<int> named;  // the players it names, by index in playersName, in placeholder order
     bool operator==(const Card&) const = default;
   };
 
@@ -115,8 +120,10 @@ class GameModel {
   DeckRef selectedCategory;
   int categoryIndex = 0;
   std::vector<std::string> playersName;
+  std::vector<PlayerSwitches> playersSwitches;  // beside playersName; a player past its end has the defaults
   int playersCount = 0;
-  bool french = false;  // French names are filled in with elision
+  bool french = false;    // French names are filled in with elision
+  bool neverSips = true;  // the never-have-I-ever card's rule asks for a sip
   std::vector<int> usedSpinTheBottle, usedNeverHaveIEver, usedRules, usedActions;
   std::vector<std::string> addedRules;  // own rules waiting to be drawn
   std::vector<std::string> stopRuleArray;
@@ -165,9 +172,13 @@ class GameModel {
 
   // Chooses a player for each placeholder in `text` (xx1 first; a later
   // one only when the text with the earlier names filled in still has it),
-  // each a different player. Nothing when there are too few players.
+  // each a different player whose switches let a card with `tags` name
+  // them. Nothing when there are too few such players.
   static std::optional<std::vector<int>> choosePlayers(const std::string& text, const std::vector<std::string>& players,
-                                                       bool french, DrawHost& host);
+                                                       const std::vector<PlayerSwitches>& switches,
+                                                       const CardTags& tags, bool french, DrawHost& host);
+  // Each player's switches, one per name.
+  std::vector<PlayerSwitches> switchesOfPlayers() const;
 
   static Rgba colourOf(int code);
 

@@ -12,6 +12,10 @@ namespace {
 
 void put(eng::JsonWriter& w, const RulesInForce::Own& o);
 bool take(const Json& j, RulesInForce::Own& o);
+void put(eng::JsonWriter& w, const PlayerSwitches& s);
+bool take(const Json& j, PlayerSwitches& s);
+template <class T>
+bool take(const Json& j, std::vector<T>& out);
 
 void put(eng::JsonWriter& w, int v) { eng::write(w, v); }
 void put(eng::JsonWriter& w, bool v) { eng::write(w, v); }
@@ -46,6 +50,16 @@ void put(eng::JsonWriter& w, const CardFace& f) {
   put(w, f.titleShown);
   put(w, f.textShown);
   put(w, f.bottleShown);
+  put(w, f.notFor);
+  put(w, f.noAlcohol);
+  w.EndArray();
+}
+void put(eng::JsonWriter& w, const PlayerSwitches& s) {
+  w.StartArray();
+  put(w, s.alcohol);
+  put(w, s.flirty);
+  put(w, s.contact);
+  put(w, s.partner);
   w.EndArray();
 }
 void put(eng::JsonWriter& w, const GameModel::Card& c) {
@@ -54,6 +68,7 @@ void put(eng::JsonWriter& w, const GameModel::Card& c) {
   put(w, c.index);
   put(w, c.text);
   put(w, c.endText);
+  put(w, c.named);
   w.EndArray();
 }
 
@@ -106,13 +121,16 @@ bool take(const Json& j, RulesInForce& r) {
 }
 bool take(const Json& j, CardFace& f) {
   CardFace v;
-  if (!takeTuple(j, v.code, v.title, v.subtitle, v.text, v.titleShown, v.textShown, v.bottleShown)) return false;
+  if (!takeTuple(j, v.code, v.title, v.subtitle, v.text, v.titleShown, v.textShown, v.bottleShown, v.notFor,
+                 v.noAlcohol))
+    return false;
   f = std::move(v);
   return true;
 }
+bool take(const Json& j, PlayerSwitches& s) { return takeTuple(j, s.alcohol, s.flirty, s.contact, s.partner); }
 bool take(const Json& j, GameModel::Card& c) {
   GameModel::Card v;
-  if (!takeTuple(j, v.code, v.index, v.text, v.endText)) return false;
+  if (!takeTuple(j, v.code, v.index, v.text, v.endText, v.named)) return false;
   c = std::move(v);
   return true;
 }
@@ -137,6 +155,7 @@ const std::vector<Field>& fields() {
   static const std::vector<Field> table = {
       field<&GameModel::categoryIndex>("category"),
       field<&GameModel::playersName>("players"),
+      field<&GameModel::playersSwitches>("switches"),
       field<&GameModel::playersCount>("rows"),
       field<&GameModel::usedSpinTheBottle>("usedBottle"),
       field<&GameModel::usedNeverHaveIEver>("usedNever"),
@@ -179,6 +198,12 @@ std::string readFields(const Json& record, GameModel& m) {
 bool fitsDeck(const GameModel& m) {
   const GameCategory* deck = m.selectedCategory.get();
   if (!deck) return false;
+  const int players = int(m.playersName.size());
+  for (const auto* line : {&m.face.notFor, &m.face.noAlcohol, &m.lastCard.named})
+    for (int i : *line)
+      if (i < 0 || i >= players) return false;
+  for (const PlayerSwitches& s : m.playersSwitches)
+    if (s.partner < -1 || s.partner >= players) return false;
   const std::size_t slots = m.stopRuleArray.size();
   return indexesFit(m.usedSpinTheBottle, deck->Spin_the_Bottle) &&
          indexesFit(m.usedNeverHaveIEver, deck->Never_Have_I_Ever) && indexesFit(m.usedRules, deck->Rule) &&

@@ -12,6 +12,7 @@
 #include "Scripts/GameScript.h"
 
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
 
@@ -128,7 +129,10 @@ void GameScript::noDeck(bool waited) {
   if (titleIcon) titleIcon->alpha = saved_.icon;
   if (waited && saved_.endPanel == 0) failedShownStarts_++;
   eng::log("cards could not be loaded for category index " + eng::decimal(categoryIndex));
-  eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"), ReturnJSON::getTranslationForKey("load_error"));
+  // Offline, the deck is one this device has not kept yet: the player can do something about that.
+  const bool offline = eng::device().reachability() == eng::Reachability::NotReachable;
+  eng::device().alert(ReturnJSON::getTranslationForKey("alert_sorry"),
+                      ReturnJSON::getTranslationForKey(offline ? "load_error_offline" : "load_error"));
 }
 
 void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {
@@ -137,6 +141,7 @@ void GameScript::deal(std::shared_ptr<const GameCategory> deck, bool waited) {
     return;
   }
   french = ReturnJSON::currentLanguage() == "fr";
+  neverSips = sipMention(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"), french).sips;
   newGame(std::move(deck));
   restSerial_++;  // steps of an earlier game's bottle no longer act
   undo_.clear();

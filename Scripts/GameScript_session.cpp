@@ -3,6 +3,7 @@
 #include "Scripts/GameRecord.h"
 #include "Scripts/GameScript.h"
 #include "Scripts/ReturnJSON.h"
+#include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
 
 using eng::Json;
@@ -41,7 +42,9 @@ bool GameScript::writeSession(eng::JsonWriter& w) const {
   w.StartObject();
   eng::write(w, "deck", print);
   eng::write(w, "side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left");
-  game_record::writeFields(w, resting());
+  // A bottle that was turning comes back waiting for its spin.
+  if (spinBottle == Bottle::Rotate) game_record::writeFields(w, resting());
+  else game_record::writeFields(w, model());
   w.EndObject();
   return true;
 }
@@ -61,6 +64,7 @@ bool GameScript::resume(const Json& j) {
   if (!kept || deckPrint(*kept) != print) return false;
   m.selectedCategory = DeckRef(std::move(kept));
   m.french = ReturnJSON::currentLanguage() == "fr";
+  m.neverSips = sipMention(ReturnJSON::getTranslationForKey("card_never_have_i_ever_rule"), m.french).sips;
   if (!game_record::fitsDeck(m)) return false;
 
   model() = std::move(m);

@@ -18,6 +18,8 @@ static std::shared_ptr<const GameCategory> alone(GameCategory deck) {
   return std::shared_ptr<const GameCategory>(list, &list->front());
 }
 
+static bool hasCards(const GameCategory& c);
+
 std::string ReturnJSON::contentFile() { return eng::device().isFrench() ? "Json_FR" : "Json_ENG"; }
 
 std::string ReturnJSON::deckFile(int category) { return contentFile() + "_" + eng::decimal(category + 1); }
@@ -39,7 +41,7 @@ std::shared_ptr<const GameCategory> ReturnJSON::ReadingDeck(int category) {
   auto text = eng::device().loadText(contentFile());
   if (!text) return nullptr;
   const DeckList& decks = decksOf(*text);
-  if (category >= int(decks.size())) return nullptr;
+  if (category >= int(decks.size()) || !hasCards(decks[std::size_t(category)])) return nullptr;
   return alone(decks[std::size_t(category)]);
 }
 
@@ -58,22 +60,40 @@ std::shared_ptr<const DeckList> ReturnJSON::ReadingJSon(const std::string& locat
   return data;
 }
 
-static GameCategory::List readList(const eng::Json& deck, const char* name) {
+// A list's texts as shown, their tags beside them. A list with anything but
+// texts in it is no list of cards: dropping the entry would shift the indices
+// after it, so the deck is refused whole. A bad tag group is cut off all the
+// same and logged; `clinko check` refuses it.
+static bool readList(const eng::Json& deck, const char* name, GameCategory::List& out, std::vector<CardTags>& tags) {
   const eng::Json* list = eng::member(deck, name);
-  if (!list || !list->IsArray()) return std::nullopt;
-  std::vector<std::string> out;
-  for (auto& e : list->GetArray())
-    if (e.IsString()) out.push_back(eng::str(e));
-  return out;
+  if (!list || list->IsNull()) return true;  // absent, not empty
+  if (!list->IsArray()) return false;
+  std::vector<std::string> texts;
+  for (auto& e : list->GetArray()) {
+    if (!e.IsString()) return false;
+    TaggedText t = splitTags(eng::str(e));
+    if (!t.error.empty()) eng::log(std::string(name) + " " + eng::decimal(texts.size()) + ": " + t.error);
+    texts.push_back(std::move(t.text));
+    tags.push_back(t.tags);
+  }
+  out = std::move(texts);
+  return true;
 }
 
-static GameCategory readDeck(const eng::Json& deck) {
+static std::optional<GameCategory> readDeck(const eng::Json& deck) {
   GameCategory c;
-  c.Spin_the_Bottle = readList(deck, "Spin_the_Bottle");
-  c.Never_Have_I_Ever = readList(deck, "Never_Have_I_Ever");
-  c.Rule = readList(deck, "Rule");
-  c.Action = readList(deck, "Action");
-  return c;
+  if (readList(deck, "Spin_the_Bottle", c.Spin_the_Bottle, c.tags.Spin_the_Bottle) &&
+      readList(deck, "Never_Have_I_Ever", c.Never_Have_I_Ever, c.tags.Never_Have_I_Ever) &&
+      readList(deck, "Rule", c.Rule, c.tags.Rule) && readList(deck, "Action", c.Action, c.tags.Action))
+    return c;
+  return std::nullopt;
+}
+
+// A deck without a single card gives a game nothing to show.
+static bool hasCards(const GameCategory& c) {
+  for (auto* list : {&c.Spin_the_Bottle, &c.Never_Have_I_Ever, &c.Rule, &c.Action})
+    if (*list && !(*list)->empty()) return true;
+  return false;
 }
 
 namespace {
@@ -92,7 +112,9 @@ std::shared_ptr<const GameCategory> ReturnJSON::deckOf(int category, const std::
     eng::JsonDoc doc;
     // A deck file is one deck's object; anything else is no deck.
     if (!eng::parseJson(doc, text) || !doc.IsObject()) return nullptr;
-    kept = {file, text, alone(readDeck(doc))};
+    auto deck = readDeck(doc);
+    if (!deck || !hasCards(*deck)) return nullptr;
+    kept = {file, text, alone(std::move(*deck))};
   }
   return kept.deck;
 }
@@ -109,11 +131,12 @@ void ReturnJSON::read(const std::string& text, DeckList& out) {
   eng::JsonDoc doc;
   if (!eng::parseJson(doc, text) || !doc.IsArray()) return;
   for (auto& deck : doc.GetArray()) {
-    if (!deck.IsObject()) {
+    auto read = deck.IsObject() ? readDeck(deck) : std::nullopt;
+    if (!read) {
       out.clear();  // not a list of decks: no deck at all
       return;
     }
-    out.push_back(readDeck(deck));
+    out.push_back(std::move(*read));
   }
 }
 

@@ -20,7 +20,8 @@ class ReturnJSON {
 
   // Loads the content file `locationOfFile` ("Json_ENG" or "Json_FR").
   // Returns nullptr when the resource is missing (data is then untouched);
-  // text that is not a list of decks leaves data as a new empty list.
+  // text that is not a list of decks leaves data as a new empty list. A card
+  // list holding anything but texts makes the text no list of decks.
   static std::shared_ptr<const DeckList> ReadingJSon(const std::string& locationOfFile);
   // The content file of the device's language.
   static std::string contentFile();
@@ -33,8 +34,8 @@ class ReturnJSON {
   // Whether deck `category` of the device's language is still on its way.
   static bool deckComing(int category);
   // Deck `category` of the device's language, from its own file where there
-  // is one, else from the content file; nullptr when neither has it. The
-  // deck is never changed once handed out.
+  // is one, else from the content file; nullptr when neither has it or the
+  // deck holds no card at all. The deck is never changed once handed out.
   static std::shared_ptr<const GameCategory> ReadingDeck(int category);
   // Reads deck `category` ahead of a game, at a quiet moment, so that the
   // game's start only takes it. What a load returns is the same.

@@ -19,6 +19,9 @@ void rosterRows::start() {
   editNumbered_ = t("a11y_edit_numbered");
   removeNamed_ = t("a11y_remove_named");
   removeNumbered_ = t("a11y_remove_numbered");
+  settingsNamed_ = t("a11y_settings_named");
+  settingsNumbered_ = t("a11y_settings_numbered");
+  fewNames_ = t("roster_few_names");
   french_ = ReturnJSON::currentLanguage() == "fr";
 }
 
@@ -26,7 +29,7 @@ void rosterRows::update() {
   auto* r = roster.get();
   if (!r) return;
   eng::ObjectRef editing = r->rowBeingEdited();
-  int number = 0;
+  int number = 0, named = 0;
   for (auto& ref : r->objects) {
     number++;
     auto* row = ref.get();
@@ -34,12 +37,22 @@ void rosterRows::update() {
     auto texts = row->getAllInChildren<eng::Text>();
     std::string name = texts.size() > 1 ? texts[1]->text : "";
     auto buttons = row->getAllInChildren<eng::Button>();
-    bool named = !name.empty();
-    if (buttons.size() > 0) buttons[0]->label = rowLabel(named ? removeNamed_ : removeNumbered_, name, number, french_);
-    if (buttons.size() > 1) buttons[1]->label = rowLabel(named ? editNamed_ : editNumbered_, name, number, french_);
+    bool hasName = !name.empty();
+    named += hasName;
+    const std::string* patterns[][2] = {
+        {&removeNamed_, &removeNumbered_}, {&editNamed_, &editNumbered_}, {&settingsNamed_, &settingsNumbered_}};
+    for (std::size_t b = 0; b < buttons.size() && b < 3; b++)
+      buttons[b]->label = rowLabel(*patterns[b][hasName ? 0 : 1], name, number, french_);
     if (auto* mark = row->findChild("EditMark"))
       if (auto* g = mark->get<eng::PanelGroup>()) g->alpha = ref == editing ? 1.0f : 0.0f;
+    if (auto* mark = row->findChild("SettingsMark"))
+      if (auto* g = mark->get<eng::PanelGroup>()) g->alpha = r->switchesOf(ref).isDefault() ? 0.0f : 1.0f;
   }
+  if (auto* t = fewNames.get()) t->text = named < 2 ? fewNames_ : "";
 }
 
-void registerRosterRows() { eng::TypeBuilder<rosterRows>("rosterRows").field<&rosterRows::roster>("roster"); }
+void registerRosterRows() {
+  eng::TypeBuilder<rosterRows>("rosterRows")
+      .field<&rosterRows::roster>("roster")
+      .field<&rosterRows::fewNames>("fewNames");
+}

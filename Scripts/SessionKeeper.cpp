@@ -10,12 +10,12 @@
 using eng::Json;
 
 std::string SessionKeeper::record() const {
+  // The rows' names, and beside them each player's switches (the partner
+  // as a row index, -1 for none).
   std::vector<std::string> rows;
-  if (auto* r = roster.get())
-    for (auto& row : r->objects) {
-      auto* t = CellScript::nameText(row);
-      rows.push_back(t ? t->text : "");
-    }
+  std::vector<CellScript::KeptRow> kept;
+  if (auto* r = roster.get()) kept = r->keptRows();
+  for (auto& k : kept) rows.push_back(k.name);
   Screens::Screen shown = screens ? screens->shown() : Screens::Screen::Start;
   std::string screen = Screens::name(shown == Screens::Screen::End ? Screens::Screen::Game : shown);
   auto* g = gs.get();
@@ -40,6 +40,17 @@ std::string SessionKeeper::record() const {
   eng::write(w, "language", eng::device().isFrench() ? "fr" : "en");
   eng::write(w, "rows", rows);
   eng::write(w, "screen", screen);
+  w.Key("switches");
+  w.StartArray();
+  for (auto& k : kept) {
+    w.StartArray();
+    eng::write(w, k.alcohol);
+    eng::write(w, k.flirty);
+    eng::write(w, k.contact);
+    eng::write(w, k.partner);
+    w.EndArray();
+  }
+  w.EndArray();
   w.EndObject();
   return std::string(out.GetString(), out.GetSize());
 }
@@ -47,7 +58,7 @@ std::string SessionKeeper::record() const {
 void SessionKeeper::update() {
   if (!restored_) {
     restored_ = true;
-    if (auto text = eng::engine().backend().sessionLoad(); text && !text->empty()) restore(*text);
+    if (!loaded_.empty()) restore(std::exchange(loaded_, ""));
   }
   if (!pendingGame_.empty()) {
     // Given up once the player goes on from the categories.
@@ -85,9 +96,9 @@ bool ofThisBuild(const Json& j) {
 void SessionKeeper::awake() {
   // Before any start hook: a page that comes back in its tab with a record
   // it can read does not show the launch alert again.
-  auto text = eng::engine().backend().sessionLoad();
+  loaded_ = eng::engine().backend().sessionLoad().value_or("");
   eng::JsonDoc j;
-  if (text && eng::parseJson(j, *text) && j.IsObject() && ofThisBuild(j))
+  if (!loaded_.empty() && eng::parseJson(j, loaded_) && j.IsObject() && ofThisBuild(j))
     if (auto* s = screens.get()) s->tabResumed();
 }
 
@@ -106,21 +117,24 @@ void SessionKeeper::restore(const std::string& text) {
   auto* r = roster.get();
   if (!b || !g || !r) return;
 
-  // The roster: as many rows as were kept, with their names.
+  // The roster: as many rows as were kept, with their names and switches
+  // (a record without switches, or with a bad entry, leaves them all on).
   const Json* rows = eng::member(j, "rows");
   if (rows && rows->IsArray() && rows->Size() <= 10) {
-    while (r->objects.size() > rows->Size()) {
-      eng::scene().destroy(r->objects.back().get());
-      r->objects.pop_back();
+    const Json* switches = eng::member(j, "switches");
+    std::vector<CellScript::KeptRow> kept(rows->Size());
+    for (rapidjson::SizeType i = 0; i < rows->Size(); i++) {
+      if ((*rows)[i].IsString()) kept[i].name = eng::str((*rows)[i]);
+      const Json* s = switches && switches->IsArray() && i < switches->Size() ? &(*switches)[i] : nullptr;
+      if (!s || !s->IsArray() || s->Size() != 4 || !(*s)[0].IsBool() || !(*s)[1].IsBool() || !(*s)[2].IsBool() ||
+          !(*s)[3].IsInt())
+        continue;
+      kept[i].alcohol = (*s)[0].GetBool();
+      kept[i].flirty = (*s)[1].GetBool();
+      kept[i].contact = (*s)[2].GetBool();
+      kept[i].partner = (*s)[3].GetInt();
     }
-    while (r->objects.size() < rows->Size()) {
-      std::size_t before = r->objects.size();
-      r->addPlayerStart();
-      if (r->objects.size() == before) break;
-    }
-    for (std::size_t i = 0; i < r->objects.size(); i++)
-      if (auto* t = CellScript::nameText(r->objects[i]); t && (*rows)[rapidjson::SizeType(i)].IsString())
-        t->text = eng::str((*rows)[rapidjson::SizeType(i)]);
+    r->restoreRows(kept);
   }
 
   const Json* at = eng::member(j, "screen");

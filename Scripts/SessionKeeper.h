@@ -35,6 +35,7 @@ class SessionKeeper : public eng::Component {
 
  private:
   bool restored_ = false;
+  std::string loaded_;  // the tab's record as the page was loaded, read once
   bool built_ = false;
   std::uint64_t builtAt_ = 0;  // Engine::changes when the record was last made
   std::string saved_;

@@ -1,5 +1,6 @@
 #include "Scripts/TextFieldScript.h"
 
+#include "Scripts/CellScript.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry.h"
@@ -9,7 +10,14 @@ void TextFieldScript::start() {
   if (auto* t = gameObject().getInChildren<eng::Text>()) t->text = label;
 }
 
-void TextFieldScript::onPress() { eng::log("nada"); }
+void TextFieldScript::onPress() {
+  // The field is its row, or lies in it; the row's parent holds the roster.
+  for (eng::GameObject* row = &gameObject(); row && row->parent(); row = row->parent())
+    if (auto* roster = row->parent()->get<CellScript>()) {
+      roster->editRow(row->ref());
+      return;
+    }
+}
 
 void registerTextFieldScript() {
   eng::TypeBuilder<TextFieldScript>("TextFieldScript")

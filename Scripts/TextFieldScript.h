@@ -1,5 +1,5 @@
-// The player-name field of a roster row. A tap on it does nothing: names are
-// only edited through the row's edit button.
+// The player-name field of a roster row. A tap on it opens the row's name for
+// typing, as the row's edit button does: the whole name is a target.
 #pragma once
 
 #include "platform/engine/widgets.h"

@@ -9,7 +9,7 @@ namespace clinko {
 inline constexpr const char* kCodeTranslationKeys[] = {
     // cards
     "card_bottle_name", "card_never_have_i_ever_name", "card_never_have_i_ever_rule", "card_rule", "card_action",
-    "added_rules", "card_make_a_rule", "card_make_a_rule_example", "load_error", "card_shuffling",
+    "added_rules", "card_make_a_rule", "card_make_a_rule_example", "load_error", "load_error_offline", "card_shuffling",
     // the next-player panel: "next_" + 0..3 on top, + 4..7 below
     "next_0", "next_1", "next_2", "next_3", "next_4", "next_5", "next_6", "next_7",
     // the bottle's hint
@@ -28,6 +28,10 @@ inline constexpr const char* kCodeTranslationKeys[] = {
     "rules_button", "rules_none", "rules_ends_next", "rules_ends_in", "rules_own_waiting", "rules_own_drawn",
     "rules_done", "rules_done_a11y", "rule_over",
     // the roster rows' buttons
-    "a11y_edit_named", "a11y_edit_numbered", "a11y_remove_named", "a11y_remove_numbered"};
+    "a11y_edit_named", "a11y_edit_numbered", "a11y_remove_named", "a11y_remove_numbered",
+    // each player's switches, the removed row, the roster's hint, the card's lines
+    "a11y_settings_named", "a11y_settings_numbered", "sheet_on", "sheet_off", "sheet_nobody", "sheet_player_numbered",
+    "sheet_alcohol", "sheet_flirty", "sheet_contact", "sheet_together", "roster_removed", "roster_removed_empty",
+    "roster_few_names", "card_not_for", "card_not_for_nor", "card_no_alcohol", "card_no_alcohol_and"};
 
 }  // namespace clinko

@@ -1,6 +1,7 @@
 #include "Scripts/register.h"
 
 #include "Scripts/ButtonActions.h"
+#include "Scripts/CardNote.h"
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
 #include "Scripts/ForceLandscape.h"
@@ -8,6 +9,7 @@
 #include "Scripts/GameScript.h"
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
+#include "Scripts/PlayerSheet.h"
 #include "Scripts/ReadAloud.h"
 #include "Scripts/RosterRows.h"
 #include "Scripts/RuleFieldSize.h"
@@ -29,6 +31,8 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   registerGameScript();
+  registerPlayerSheet();
+  registerCardNote();
   registerCellScript();
   registerTextFieldScript();
   registerTextScript();

@@ -4,6 +4,10 @@
 // applies to one page's requests only, it slows everything that asks the
 // server: the page, its service worker's install, a second tab.
 //
+// A new connection waits one round trip before its first byte goes up, as
+// a TCP handshake makes it wait on a real link (a loopback one has none), so
+// that a page that opens four connections pays for them.
+//
 // It also counts the bytes that went down (headers included), so that a
 // run can say what it downloaded in all, the service worker's share too.
 import net from 'node:net';
@@ -38,7 +42,7 @@ export async function throttlingProxy(targetPort, network, {acceptEncoding = nul
       const piece = buf.subarray(i, i + PIECE);
       const now = performance.now();
       lane.free = Math.max(now, lane.free) + (piece.length / lane.rate) * 1000;
-      queue.items.push([lane.free + network.latency / 2, piece]);
+      queue.items.push([Math.max(lane.free, queue.opened) + network.latency / 2, piece]);
     }
     pump(to, queue, onIdle);
   };
@@ -68,7 +72,9 @@ export async function throttlingProxy(targetPort, network, {acceptEncoding = nul
     const upstream = net.connect(targetPort, '127.0.0.1');
     sockets.add(client);
     sockets.add(upstream);
-    const toServer = {items: [], timer: null}, toClient = {items: [], timer: null};
+    // (The handshake: nothing goes up before a round trip has passed.)
+    const opened = performance.now() + (network ? network.latency : 0);
+    const toServer = {items: [], timer: null, opened}, toClient = {items: [], timer: null, opened: 0};
     client.on('data', (b) => pass(lanes.up, upstream, toServer, b));
     upstream.on('data', (b) => pass(lanes.down, client, toClient, b));
     // A side that closes has its peer ended once the bytes already on the

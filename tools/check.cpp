@@ -157,6 +157,7 @@ std::vector<std::string> checkData(const fs::path& dir) {
     return r.problems;
   }
   checkContentFiles(dir, r);
+  lintContentFiles(dir, r);
   std::vector<std::string> sceneKeys;
   checkScene(dir, sceneKeys, r);
   checkTranslation(dir, sceneKeys, r);

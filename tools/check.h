@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "Scripts/CardTags.h"
 
 namespace check {
 
@@ -34,7 +37,19 @@ std::string labelPrefix(const std::string& text);
 // texts that read the same to the table compare equal.
 std::string normalised(const std::string& text);
 
+// What a card asks of the players (tags read from its text): problems of one
+// card as the table sees it, of every card of a language's decks, and the
+// repeats among them (near-duplicates, a template used more than three times
+// in a deck).
+constexpr double kNearDuplicate = 0.6;  // share of content words, above which two cards repeat each other
+std::vector<std::string> lintCard(const std::string& list, const std::string& text, const CardTags& tags, bool french);
+std::set<std::string> contentWords(const std::string& text, bool french);
+double jaccard(const std::set<std::string>& a, const std::set<std::string>& b);
+std::vector<std::string> lintDecks(const nlohmann::json& decks, const std::string& file, bool french);
+std::vector<std::string> lintRepeats(const nlohmann::json& decks, const std::string& file, bool french);
+
 // Files.
+void lintContentFiles(const std::filesystem::path& dir, Report& r);
 void checkContentFiles(const std::filesystem::path& dir, Report& r);
 void checkTranslation(const std::filesystem::path& dir, const std::vector<std::string>& sceneKeys, Report& r);
 // Loads scene.json through the game's own loader; returns the translation

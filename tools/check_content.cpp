@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "Scripts/CardTags.h"
 #include "tools/check.h"
 
 namespace check {
@@ -25,8 +26,10 @@ std::string placeholders(const std::string& t) {
   return p;
 }
 
-// Placeholders per list and index of one deck.
-using Shape = std::map<std::string, std::vector<std::string>>;
+// Per list and index of one deck: the placeholders, and the tags as a group.
+struct Shape {
+  std::map<std::string, std::vector<std::string>> placeholders, tags;
+};
 
 struct Seen {
   std::size_t deck;
@@ -80,15 +83,22 @@ std::vector<Shape> checkContent(const fs::path& p, bool french, Report& r) {
         r.add(lw + ": " + std::to_string(it->size()) + " entries, a whole game needs at least " +
               std::to_string(needed(name)));
       std::set<std::string> seen;
-      std::vector<std::string> ph;
+      std::vector<std::string> ph, tg;
       for (std::size_t i = 0; i < it->size(); i++) {
         std::string iw = lw + ", index " + std::to_string(i);
         if (!(*it)[i].is_string()) {
           r.add(iw + ": not a string");
           ph.push_back("");
+          tg.push_back("");
           continue;
         }
-        std::string t = (*it)[i].get<std::string>();
+        // Every rule below reads the text as the table sees it.
+        TaggedText tagged = splitTags((*it)[i].get<std::string>());
+        std::string t = tagged.text;
+        if (!tagged.error.empty()) r.add(iw + ": tag group: " + tagged.error);
+        tg.push_back(tagGroup(tagged.tags));
+        if (std::string(name) == "Rule" && i % 2 == 1 && !tg.back().empty())
+          r.add(iw + ": tags on an end text (the rule's own text carries them)");
         if (t.empty()) r.add(iw + ": empty text");
         if (!seen.insert(t).second) r.add(iw + ": duplicate text");
         std::string norm = normalised(t);
@@ -104,14 +114,15 @@ std::vector<Shape> checkContent(const fs::path& p, bool french, Report& r) {
              x3 = p.find("xx3") != std::string::npos;
         if ((x2 && !x1) || (x3 && !(x1 && x2))) r.add(iw + ": placeholders out of order (" + p + ")");
         if (std::string(name) == "Rule" && i % 2 == 1 && (*it)[i - 1].is_string()) {
-          std::string rule = placeholders((*it)[i - 1].get<std::string>());
+          std::string rule = placeholders(splitTags((*it)[i - 1].get<std::string>()).text);
           for (const char* x : {"xx1", "xx2", "xx3"})
             if (p.find(x) != std::string::npos && rule.find(x) == std::string::npos)
               r.add(iw + ": the end text uses " + x + ", its rule does not");
         }
         ph.push_back(p);
       }
-      shape[name] = ph;
+      shape.placeholders[name] = ph;
+      shape.tags[name] = tg;
     }
     shapes.push_back(shape);
   }
@@ -121,18 +132,24 @@ std::vector<Shape> checkContent(const fs::path& p, bool french, Report& r) {
 void checkParallel(const std::vector<Shape>& en, const std::vector<Shape>& fr, Report& r) {
   for (std::size_t c = 0; c < std::min(en.size(), fr.size()); c++)
     for (const char* name : kLists) {
-      auto a = en[c].find(name), b = fr[c].find(name);
-      if (a == en[c].end() || b == fr[c].end()) continue;
+      auto a = en[c].placeholders.find(name), b = fr[c].placeholders.find(name);
+      if (a == en[c].placeholders.end() || b == fr[c].placeholders.end()) continue;
       std::string where = "Json_ENG/Json_FR: category " + std::to_string(c + 1) + ", " + name;
       if (a->second.size() != b->second.size()) {
         r.add(where + ": " + std::to_string(a->second.size()) + " entries in English, " +
               std::to_string(b->second.size()) + " in French");
         continue;
       }
-      for (std::size_t i = 0; i < a->second.size(); i++)
+      const auto& ta = en[c].tags.at(name);
+      const auto& tb = fr[c].tags.at(name);
+      for (std::size_t i = 0; i < a->second.size(); i++) {
         if (a->second[i] != b->second[i])
           r.add(where + ", index " + std::to_string(i) + ": placeholders differ (" + a->second[i] + " / " +
                 b->second[i] + ")");
+        if (ta[i] != tb[i])
+          r.add(where + ", index " + std::to_string(i) + ": tags differ (" + (ta[i].empty() ? "none" : ta[i]) +
+                " in English, " + (tb[i].empty() ? "none" : tb[i]) + " in French)");
+      }
     }
   if (en.size() != fr.size()) r.add("Json_ENG/Json_FR: different numbers of decks");
 }

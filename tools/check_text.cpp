@@ -3,6 +3,7 @@
 // which two texts count as the same card.
 #include <cstdint>
 
+#include "Scripts/Sips.h"
 #include "tools/check.h"
 
 namespace check {
@@ -70,26 +71,6 @@ char32_t lower(char32_t c) {
   return c;
 }
 
-bool isWordChar(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (auto& cp : decode(text)) {
-    if (isWordChar(cp.c)) {
-      encode(lower(cp.c), cur);
-    } else if (!cur.empty()) {
-      out.push_back(cur);
-      cur.clear();
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
 // A few characters either side of a position, to show where a problem is.
 std::string around(const std::vector<CodePoint>& cps, std::size_t i, const std::string& text) {
   std::size_t from = i >= 12 ? i - 12 : 0, to = std::min(cps.size(), i + 8);
@@ -154,12 +135,8 @@ std::string straightApostrophe(const std::string& text) {
 }
 
 std::string sipWithoutAlternative(const std::string& text, bool french) {
-  bool sip = false, alternative = false;
-  for (auto& w : words(text)) {
-    if (french ? (w == "gorgée" || w == "gorgées") : (w == "sip" || w == "sips")) sip = true;
-    if (w == (french ? "ou" : "or")) alternative = true;
-  }
-  if (!sip || alternative) return "";
+  SipMention m = sipMention(text, french);
+  if (!m.sips || m.wayOut) return "";
   auto cps = decode(text);
   std::string start = cps.size() > 48 ? text.substr(0, cps[48].at) + "…" : text;
   return (french ? "asks for a gorgée with no other way out (an \"ou …\" clause): \""
@@ -193,7 +170,7 @@ std::string normalised(const std::string& text) {
   for (const char* x : {"xx1", "xx2", "xx3"})
     for (std::size_t p; (p = lowered.find(x)) != std::string::npos;) lowered.replace(p, 3, " ");
   std::string out;
-  for (auto& w : words(lowered)) out += (out.empty() ? "" : " ") + w;
+  for (auto& w : cardWords(lowered)) out += (out.empty() ? "" : " ") + w;
   return out;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Writes one file per deck from a content file, for the web build
-// (cmake/web.cmake): the page downloads only the deck a game needs.
+// (cmake/site/data.cmake): the page downloads only the deck a game needs.
 // data/Json_ENG.json stays the one source; deck i (from 1) of it becomes
 // OUT_DIR/Json_ENG_i.json, the deck's object on one line. Prints the names
 // written, one a line.

@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Scripts/GameScript.h"
 #include "Scripts/Screens.h"
+#include "Scripts/Sips.h"
 #include "Scripts/register.h"
 #include "platform/engine/registry.h"
 #include "platform/native/harness.h"
@@ -186,9 +188,96 @@ class Simulation {
     if (int(names.size()) > rows) names.resize(std::size_t(rows));
     gs_->playersName = names;
     gs_->playersCount = rows;
+    setSwitches(int(names.size()));
     stats_.rows = rows;
     roster_.clear();
     for (auto& n : names) roster_ += n + ",";
+  }
+
+  // Each player's switches: as given, or drawn for this game from its own
+  // seed (not from the game's generator, so the draw sees the same numbers).
+  void setSwitches(int players) {
+    switches_.assign(std::size_t(players), PlayerSwitches{});
+    if (o_.randomSwitches) {
+      std::mt19937 g(stats_.seed * 2654435761u + 17);
+      for (auto& s : switches_) {
+        s.alcohol = g() % 4 != 0;
+        s.flirty = g() % 4 != 0;
+        s.contact = g() % 4 != 0;
+      }
+      std::vector<int> order(static_cast<std::size_t>(players));
+      for (int i = 0; i < players; i++) order[std::size_t(i)] = i;
+      std::shuffle(order.begin(), order.end(), g);
+      int couples = int(g() % std::uint32_t(players / 2 + 1));
+      for (int k = 0; k < couples; k++) {
+        int a = order[std::size_t(2 * k)], b = order[std::size_t(2 * k + 1)];
+        switches_[std::size_t(a)].partner = b;
+        switches_[std::size_t(b)].partner = a;
+      }
+    } else {
+      for (std::size_t i = 0; i < switches_.size() && i < o_.switches.size(); i++) switches_[i] = o_.switches[i];
+      // A partner past the names plays as nobody's, on both sides.
+      for (auto& s : switches_)
+        if (s.partner >= players || (s.partner >= 0 && switches_[std::size_t(s.partner)].partner < 0)) s.partner = -1;
+    }
+    gs_->playersSwitches = switches_;
+    for (auto& s : switches_)
+      if (!s.isDefault()) t_.switches = true;
+  }
+
+  // The card against the players' switches: whom it names, couples on a
+  // romance card, and its lines in the model and on the screen. What is due
+  // is worked out here on its own; only the reading of sips is the game's.
+  void checkSwitches(const GameScript::Card& card) {
+    const GameCategory* deck = gs_->selectedCategory.get();
+    CardTags tags = card.code == 11 || !deck
+                        ? CardTags{}
+                        : deck->tagsOf(card.code, card.code == 3 ? card.index - card.index % 2 : card.index);
+    auto name = [this](int p) {
+      return p >= 0 && p < int(gs_->playersName.size()) ? gs_->playersName[std::size_t(p)] : "?";
+    };
+    auto named = [&](int p) { return std::find(card.named.begin(), card.named.end(), p) != card.named.end(); };
+    for (int p : card.named) {
+      t_.namesChecked++;
+      const PlayerSwitches& s = switches_.at(std::size_t(p));
+      if (tags.romance && !s.flirty) violation("a romance card names " + name(p) + ", whose flirty cards are off");
+      if (tags.contact && !s.contact) violation("a contact card names " + name(p) + ", whose contact cards are off");
+      int q = s.partner;
+      if (tags.romance && card.named.size() >= 2 && q >= 0) {
+        if (card.named.size() == 2 && named(q)) t_.couplesTogether++;
+        else violation("a romance card puts " + name(p) + " beside someone other than " + name(q) + ": " + card.text);
+      }
+    }
+    std::vector<int> out, sober;
+    for (int p = 0; p < int(switches_.size()); p++) {
+      const PlayerSwitches& s = switches_[std::size_t(p)];
+      if (card.named.empty() && ((tags.romance && !s.flirty) || (tags.contact && !s.contact))) out.push_back(p);
+    }
+    bool sips = sipMention(card.text, o_.lang == "fr").sips || (card.code == 2 && gs_->neverSips);
+    for (int p = 0; p < int(switches_.size()) && sips; p++) {
+      bool plays = card.named.empty() ? std::find(out.begin(), out.end(), p) == out.end() : named(p);
+      if (plays && !switches_[std::size_t(p)].alcohol) sober.push_back(p);
+    }
+    if (gs_->face.notFor != out) violation("the \"not for\" line names the wrong players on: " + card.text);
+    if (gs_->face.noAlcohol != sober) violation("the \"no alcohol\" line names the wrong players on: " + card.text);
+    t_.notForLines += !out.empty();
+    t_.noAlcoholLines += !sober.empty();
+    noteDue_.clear();
+    for (auto* who : {&out, &sober})
+      for (int p : *who) noteDue_.push_back(name(p));
+    noteCard_ = card.text;
+  }
+
+  // The screen's line for the card before, once a frame has drawn it.
+  void checkNoteShown() {
+    auto* label = h_->text("CardNote");
+    if (!label || noteCard_.empty()) return;
+    for (auto& n : noteDue_)
+      if (label->text.find(n) == std::string::npos)
+        violation("the card's line \"" + label->text + "\" leaves out " + n + " on: " + noteCard_);
+    if (noteDue_.empty() && !label->text.empty())
+      violation("a line \"" + label->text + "\" on a card that needs none: " + noteCard_);
+    noteCard_.clear();
   }
 
   // Starts a game of category c (1..4): through the end-of-game menu when it
@@ -256,6 +345,8 @@ class Simulation {
   }
 
   void record(const GameScript::Card& card) {
+    checkNoteShown();
+    if (card.code != 0) checkSwitches(card);
     stats_.cards++;
     stats_.byType[kindName(card.code)]++;
     int position = stats_.cards;
@@ -352,6 +443,7 @@ class Simulation {
     }
     if (guard >= 2000) violation("the game did not end");
     watching_ = false;
+    checkNoteShown();
     stats_.redraws = gs_->redraws;
     stats_.exhausted = gs_->ranOut;
     if (!gs_->ranOut && stats_.counted != 60)
@@ -414,6 +506,9 @@ class Simulation {
   std::vector<std::string> shadow_;
   std::vector<int> shadowAt_;
   std::set<std::string> keys_;
+  std::vector<PlayerSwitches> switches_;  // this game's, one per name
+  std::vector<std::string> noteDue_;      // names the line of the card last seen must show
+  std::string noteCard_;                  // that card's text, while its line is still to look at
 };
 
 }  // namespace
@@ -425,6 +520,7 @@ class Simulation {
 int cmdSimulate(int argc, char** argv) {
   sim::Options o;
   if (!sim::parseOptions(argc, argv, o)) return 2;
+  if (o.help) return 0;
   sim::Totals t;
   sim::Simulation s(o, t);
   if (!s.load()) return 2;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PlayerChoice.h"
+
 namespace sim {
 
 constexpr int kMaxPlayers = 10;  // as the roster allows
@@ -16,9 +18,11 @@ struct Options {
   std::uint32_t seed = 1;  // game i (from 0) plays with seed + i
   std::string lang = "en";
   std::vector<std::string> players;
+  std::vector<PlayerSwitches> switches;  // by player, as --switches gave them
+  bool randomSwitches = false;           // each game its own, from its seed
   int rowsMin = -1, rowsMax = -1;
   int category = 0;  // 0: all, each game the next one through the end-of-game menu
-  bool json = false, verbose = false;
+  bool json = false, verbose = false, help = false;
   std::string data;
 };
 
@@ -56,6 +60,10 @@ struct Totals {
   std::map<int, long> stopDistance;  // cards after the rule -> count
   std::map<int, DeckTotals> decks;   // by category 1..4
   std::vector<double> drawMicros;
+  // With switches in play: names checked against them, couples named
+  // together, and the lines shown.
+  bool switches = false;
+  long namesChecked = 0, couplesTogether = 0, notForLines = 0, noAlcoholLines = 0;
   std::vector<std::string> violations;
   std::vector<GameStats> perGame;
 };

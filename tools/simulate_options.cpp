@@ -12,7 +12,35 @@ namespace {
 
 const char* kUsage =
     "usage: clinko simulate --games N [--seed S] [--lang en|fr] [--players \"Ana,Ben,Chloé\"]\n"
-    "                       [--rows R|MIN-MAX] [--category 1-4|all] [--json] [--verbose] [--data DIR]\n";
+    "                       [--rows R|MIN-MAX] [--category 1-4|all] [--json] [--verbose] [--data DIR]\n"
+    "                       [--switches \"d,f=4,-,=2\" | --random-switches]\n"
+    "  --switches: each player's switches in roster order, one entry each: d drinks no alcohol,\n"
+    "    f no flirty cards, c no contact cards, =N together with player N (both ways), - all on\n"
+    "  --random-switches: every game draws switches and couples for its players from its seed\n";
+
+// One player's entry of --switches ("df=3"); false on a letter it does not know.
+bool readSwitches(const std::string& entry, PlayerSwitches& s) {
+  for (std::size_t i = 0; i < entry.size(); i++) {
+    char c = entry[i];
+    if (c == '-') continue;
+    if (c == 'd') s.alcohol = false;
+    else if (c == 'f') s.flirty = false;
+    else if (c == 'c') s.contact = false;
+    else if (c == '=' && i + 1 < entry.size() && entry.size() - i <= 3) {
+      int n = 0;
+      for (char x : entry.substr(i + 1)) {
+        if (x < '0' || x > '9') return false;
+        n = n * 10 + (x - '0');
+      }
+      if (n < 1 || n > kMaxPlayers) return false;
+      s.partner = n - 1;
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // A whole decimal number from min to max, or a message naming the option.
 bool number(const std::string& option, const std::string& text, long long min, long long max, long long& out) {
@@ -50,7 +78,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool takesValue = a == "--games" || a == "--seed" || a == "--lang" || a == "--players" || a == "--rows" ||
-                      a == "--category" || a == "--data";
+                      a == "--category" || a == "--data" || a == "--switches";
     if (takesValue && i + 1 >= argc) {
       std::fprintf(stderr, "simulate: %s needs a value\n", a.c_str());
       return false;
@@ -98,6 +126,35 @@ bool parseOptions(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "simulate: --category takes 1, 2, 3, 4 or all, not \"%s\"\n", v.c_str());
         return false;
       }
+    } else if (a == "--switches") {
+      o.switches.clear();
+      for (auto& entry : split(v)) {
+        PlayerSwitches s;
+        if (!readSwitches(entry, s)) {
+          std::fprintf(stderr, "simulate: --switches: \"%s\" is not d, f, c, =N or - (see --help)\n", entry.c_str());
+          return false;
+        }
+        o.switches.push_back(s);
+      }
+      if (int(o.switches.size()) > kMaxPlayers) {
+        std::fprintf(stderr, "simulate: --switches takes at most %d entries\n", kMaxPlayers);
+        return false;
+      }
+      for (std::size_t i = 0; i < o.switches.size(); i++) {
+        int p = o.switches[i].partner;
+        if (p >= 0 && (std::size_t(p) >= o.switches.size() || std::size_t(p) == i ||
+                       o.switches[std::size_t(p)].partner != int(i))) {
+          std::fprintf(stderr, "simulate: --switches: player %zu is together with %d, who is not with them\n", i + 1,
+                       p + 1);
+          return false;
+        }
+      }
+    } else if (a == "--random-switches") {
+      o.randomSwitches = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fprintf(stdout, "%s", kUsage);
+      o.help = true;
+      return true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--verbose") {

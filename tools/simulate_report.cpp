@@ -75,7 +75,13 @@ void printJson(const Totals& t) {
   std::printf("},\"violations\":[");
   for (std::size_t i = 0; i < t.violations.size(); i++)
     std::printf("%s\"%s\"", i ? "," : "", jsonEscape(t.violations[i]).c_str());
-  std::printf("],\"draw_us_median\":%.2f,\"per_game\":[", median(t.drawMicros));
+  std::printf("],");
+  if (t.switches)
+    std::printf(
+        "\"switches\":{\"names_checked\":%ld,\"couples_together\":%ld,\"not_for_lines\":%ld,"
+        "\"no_alcohol_lines\":%ld},",
+        t.namesChecked, t.couplesTogether, t.notForLines, t.noAlcoholLines);
+  std::printf("\"draw_us_median\":%.2f,\"per_game\":[", median(t.drawMicros));
   for (std::size_t i = 0; i < t.perGame.size(); i++) {
     auto& g = t.perGame[i];
     std::printf(
@@ -116,14 +122,23 @@ void printText(const Totals& t, const Options& o) {
         std::printf("  repeats in the same roster's game %d of it (%d games): action %.1f, never %.1f, rule %.1f\n",
                     r == &d.second ? 2 : 3, r->games, perGame(*r, "action"), perGame(*r, "never"), perGame(*r, "rule"));
   }
+  if (t.switches)
+    std::printf(
+        "switches: %ld names checked, %ld romance cards naming a couple together, %ld \"not for\" lines, %ld "
+        "\"no alcohol\" lines\n",
+        t.namesChecked, t.couplesTogether, t.notForLines, t.noAlcoholLines);
   if (t.violations.empty()) {
     std::printf("all invariants hold\n");
     return;
   }
   for (auto& v : t.violations) std::printf("VIOLATION %s\n", v.c_str());
-  std::printf("to play one game again: clinko simulate --games 1 --seed SEED --category CATEGORY --rows ROWS%s%s%s%s\n",
-              o.lang == "fr" ? " --lang fr" : "", o.players.empty() ? "" : " --players \"...\"",
-              o.data.empty() ? "" : " --data ", o.data.c_str());
+  std::printf(
+      "to play one game again: clinko simulate --games 1 --seed SEED --category CATEGORY --rows ROWS%s%s%s%s%s\n",
+      o.lang == "fr" ? " --lang fr" : "", o.players.empty() ? "" : " --players \"...\"",
+      o.randomSwitches     ? " --random-switches"
+      : o.switches.empty() ? ""
+                           : " --switches \"...\"",
+      o.data.empty() ? "" : " --data ", o.data.c_str());
 }
 
 }  // namespace sim

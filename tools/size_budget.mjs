@@ -5,39 +5,31 @@
 // what the service worker's install adds to the first visit (sw.js and what
 // it keeps that the first card did not need: the manifest, and anything
 // else of its list the page did not fetch).
-// Fails when a gzip total is over its budget.
+// Fails when a brotli total, or the wasm, is over its budget.
 //
 //   node tools/size_budget.mjs [--lang en|fr] [--dir build/web/dist]
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-// gzip bytes. The second edition of the cards doubled the content file (about
-// 50 KB gzip of it in either language); the wasm then came down by 20 KB gzip
-// (no RTTI, no printf floats, RapidJSON in place of nlohmann/json), and the
-// first screen painted from index.html put back 6 KB gzip (both languages'
-// screens and the style inside the page). One deck in place of the whole
-// content file before the first card took some 37 KB gzip off, and the
-// wasm's build flags and a few tables another 16 KB (82 to 66 KB). Then
-// (113.2 to 103.9 KB in French) zopfli's twins (5%, 6 KB of it), one
-// language's texts in place of both (1.4 KB in French, 1.7 in English), the
-// module's loader minified (1 KB), the page's comments gone and its inline
-// scripts minified (1 KB), and the three pictures not shown before the first
-// card no longer counted; then 5 KB of the wasm's code (103.9 to 98.7 KB).
-// The pictures then went into the page's style, which takes their bytes
-// and leaves their requests and headers (the tab's icon stays a file), and
-// the two scripts became one; with 0.8 KB off the wasm, 96.3 KB in French.
-// French, the larger, sets it.
-const BUDGET = 99 * 1024;
-// The whole first visit: the service worker keeps the player's language
-// only, and takes from the browser's cache what the page already has. Four
-// deck files came to 2 KB gzip more than the one content file did; the other
-// language's texts, kept so that it started offline too, added 2 KB (French:
-// 142.5 KB). Then the install kept only what the first screens need and the
-// deck played, leaving the other decks and the other language's texts to a
-// later visit (about 40 KB gzip; 142.5 to 101.2 KB in French; 98.1 KB with
-// the pictures in the page).
-const VISIT_BUDGET = 101 * 1024;
+// The budgets are in brotli bytes, as every browser in use asks for it (the
+// gzip figures are printed beside them). Their history, in gzip: the second
+// edition of the cards doubled the content file; the wasm then came down
+// by 20 KB (no RTTI, no printf floats, RapidJSON); the first screen painted
+// from index.html put back 6 KB; one deck in place of the whole content file
+// before the first card took 37 KB off, the wasm's build flags another 16;
+// zopfli's twins, one language's texts, minified scripts and the pictures in
+// the page's style took it from 113 to 96 KB in French.
+//
+// Bytes to the first card, in each language (French, the larger, sets it).
+const BUDGET = 100 * 1024;
+// The whole first visit: what the first card needs, the service worker and
+// its install, and every deck of the player's language, which the worker
+// keeps once the first card has shown so that every deck plays offline
+// after one visit (some 35 KB brotli more than the deck played alone).
+const VISIT_BUDGET = 150 * 1024;
+// The wasm alone, with this round's features in.
+const WASM_BUDGET = 53 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
@@ -114,18 +106,20 @@ console.log(line('file', 'raw', 'gzip', 'brotli'));
 for (const r of rows) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(total.f, total.raw, total.gz, total.br));
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
-// What the worker's install asks for beyond that (sw.js?lang=, PRECACHE
-// and the language's texts as sw.js lists them; then the deck the page has,
-// which the first card counts already).
+// What the worker asks for beyond that (sw.js?lang=, PRECACHE and the
+// language's texts as sw.js lists them, then every deck of the language;
+// what the first card had comes from the browser's cache).
 const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
 const precache = (/const PRECACHE = '([^']*)'/.exec(sw) || [])[1];
-const own = (new RegExp(`const TEXTS = \\{[^}]*\\b${lang}: '([^']+)'`).exec(sw) || [])[1];
-if (precache === undefined || !own) {
-  console.error('size_budget: sw.js names no PRECACHE or texts');
+// (No texts when the page carries them.)
+const own = (new RegExp(`const TEXTS = \\{[^}]*\\b${lang}: '([^']*)'`).exec(sw) || [])[1];
+const decks = (new RegExp(`const CONTENT = \\{[^}]*\\b${lang}: '([^']+)'`).exec(sw) || [])[1];
+if (precache === undefined || own === undefined || !decks) {
+  console.error('size_budget: sw.js names no PRECACHE, texts or decks');
   process.exit(1);
 }
 const counted = new Set(files);
-const extra = ['sw.js', ...precache.split(' '), own].filter((f) => f && !counted.has(f));
+const extra = [...new Set(['sw.js', ...precache.split(' '), own, ...decks.split(' ')])].filter((f) => f && !counted.has(f));
 const extraRows = extra.map((f) => {
   const raw = size(path.join(dir, f)) ?? 0;
   const gz = size(path.join(dir, f + '.gz'));
@@ -138,13 +132,22 @@ console.log(`The service worker's install adds:`);
 for (const r of extraRows) console.log(line(r.f, r.raw, r.gz, r.br));
 console.log(line(visit.f, visit.raw, visit.gz, visit.br));
 
+// The wasm as the page names it, fetched or carried inside the page (there
+// as hex, which the page's brotli packs to within a few KB of the wasm's).
+const wasmName = (/"(clinko\.[0-9a-f]{8}\.wasm)"/.exec(page) || [])[1];
+const wasmRaw = wasmName && size(path.join(dir, wasmName));
+const wasm = wasmRaw && {f: wasmName, raw: wasmRaw, br: size(path.join(dir, wasmName + '.br')) ?? wasmRaw};
 let over = false;
-for (const [what, t, budget] of [['the first card', total, BUDGET], ['the first visit', visit, VISIT_BUDGET]]) {
-  if (t.gz > budget) {
-    console.error(`size_budget: ${what}: ${kb(t.gz)} gzip is over the budget of ${kb(budget)} by ${kb(t.gz - budget)}`);
+for (const [what, t, budget] of [['the first card', total, BUDGET], ['the first visit', visit, VISIT_BUDGET], ['the wasm', wasm, WASM_BUDGET]]) {
+  if (t && t.br > budget) {
+    console.error(`size_budget: ${what}: ${kb(t.br)} brotli is over the budget of ${kb(budget)} by ${kb(t.br - budget)}`);
     over = true;
   }
 }
+if (!wasm) {
+  console.error('size_budget: index.html names no wasm of the build');
+  over = true;
+}
 if (over) process.exit(1);
-console.log(`gzip ${kb(total.gz)} of ${kb(BUDGET)} to the first card, ${kb(visit.gz)} of ${kb(VISIT_BUDGET)} in all; ` +
-  `brotli ${kb(total.br)} and ${kb(visit.br)}`);
+console.log(`brotli ${kb(total.br)} of ${kb(BUDGET)} to the first card, ${kb(visit.br)} of ${kb(VISIT_BUDGET)} in all, ` +
+  `the wasm ${kb(wasm.br)} of ${kb(WASM_BUDGET)}; gzip ${kb(total.gz)} and ${kb(visit.gz)}`);

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Writes the start files of the web build (cmake/web.cmake): what the page
+// Writes the start files of the web build (cmake/site/data.cmake): what the page
 // needs before main. start.json is what every start needs, the scene, as it
 // is; start.en.json and start.fr.json the texts of one language by resource
 // name (its translations and privacy notice), so that a phone downloads only

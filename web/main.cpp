@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Scripts/CellScript.h"
 #include "Scripts/ReturnJSON.h"
 #include "Scripts/Screens.h"
 #include "Scripts/register.h"
@@ -145,6 +146,9 @@ EMSCRIPTEN_KEEPALIVE void clk_visibility(int shown) {
 // The browser's Back: 1 when the game went back a screen (or asked before
 // leaving a game), 0 on the start screen, where the browser leaves.
 EMSCRIPTEN_KEEPALIVE int clk_back() { return g_running && Screens::Back() ? 1 : 0; }
+
+// Enter on the on-screen keyboard: 1 when the roster took it to the next row.
+EMSCRIPTEN_KEEPALIVE int clk_enter() { return g_running && CellScript::Enter() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int clk_target_fps() {
   int fps = g_engine ? g_engine->time().targetFrameRate : 60;

@@ -1,19 +1,20 @@
 // Clinko's service worker: keeps the game in a cache of its own build, so
-// that after one visit the game starts and plays offline in the player's
-// language, and after two every deck and both languages do.
+// that after one visit the game starts and plays every deck offline in the
+// player's language, and after two both languages do.
 //
-// The build (cmake/web.cmake) writes in VERSION, a hash of the names and the
+// The build (cmake/site/worker.cmake) writes in VERSION, a hash of the names and the
 // content of all the files, FILES, their names, PRECACHE, what the first
 // screens need (the page, its hashed files but the languages' texts, the
 // logo: the other pictures are in the page), TEXTS, each language's start
-// texts, and CONTENT, the deck files of each language. A first install keeps PRECACHE and the texts of the
+// texts (none when the page carries them), and CONTENT, the deck files of
+// each language. A first install keeps PRECACHE and the texts of the
 // language the page registered the worker with (sw.js?lang=fr): the page
 // registers it after its first card, and a first visit downloads little more
-// than the page did. The page then names the decks it has (a message
-// {keep: [...]}), and the worker keeps them too; a deck fetched while the
-// worker is in control is kept as it passes. On later visits, once the page
-// is idle, it asks for the rest (the language's other decks, then the other
-// language's texts). Any other file of the build (the icons, the privacy
+// than the page did. The page then names every deck of its language (a
+// message {keep: [...]}), and the worker keeps them too, one at a time; a
+// deck fetched while the worker is in control is kept as it passes. On later
+// visits, once the page is idle, it asks for the rest (the other language's
+// texts). Any other file of the build (the icons, the privacy
 // pages) is kept the first time it is fetched. Any change to the site makes a
 // different sw.js, which the browser finds when it checks for a new one (on
 // each visit); the new worker fills a new cache, with every deck of the
@@ -47,6 +48,24 @@ function hashedNames(html) {
   return [...html.matchAll(/(?:src|href|data-en|data-fr)="([^"]+)"/g)].map((m) => m[1]).filter((n) => HASHED.test(n));
 }
 
+// The page, asked for by the address a page that registered this worker
+// came by (the site's folder or index.html, with its query): the browser
+// then checks the copy it has with the server (a 304) rather than
+// downloading the page a second time under another name.
+async function pageRequest() {
+  const scope = new URL(self.registration.scope);
+  const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+  for (const client of pages) {
+    const url = new URL(client.url);
+    url.hash = '';
+    const name = url.pathname.slice(scope.pathname.length);
+    if (url.origin === scope.origin && url.pathname.startsWith(scope.pathname) && (name === '' || name === 'index.html')) {
+      return new Request(url.href, {cache: 'no-cache'});
+    }
+  }
+  return requestFor('index.html');
+}
+
 // A host may upload the new sw.js before the new index.html: the page this
 // worker would then keep names files of another version, which its cache
 // lacks. Such an install fails, the old worker keeps serving the old,
@@ -59,7 +78,10 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE);
     try {
       const keep = first ? [...PRECACHE, TEXTS[LANGUAGE]] : [...PRECACHE, TEXTS.en, TEXTS.fr, ...CONTENT[LANGUAGE]];
-      await cache.addAll(keep.map(requestFor));
+      await cache.addAll(keep.filter((f) => f && f !== 'index.html').map(requestFor));
+      const got = await fetch(await pageRequest());
+      if (!got.ok) throw new Error(`index.html: HTTP ${got.status}`);
+      await cache.put('index.html', got);
       const page = await (await cache.match('index.html')).text();
       const want = FILES.filter((f) => HASHED.test(f)).sort().join(' ');
       const named = [...new Set(hashedNames(page))].sort().join(' ');

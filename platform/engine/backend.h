@@ -52,6 +52,9 @@ struct Backend {
   virtual std::string keyboardText() = 0;
   virtual void keyboardSetText(const std::string& text) = 0;
   virtual bool keyboardVisible() = 0;
+  // Closes the keyboard and moves the focus to the control of the object
+  // named `focusNext` (nowhere for "").
+  virtual void keyboardClose(const std::string& focusNext) { (void)focusNext; }
 
   virtual void log(const std::string& line) = 0;
 

@@ -92,6 +92,7 @@ class Device {
   void keyboardSetText(int handle, const std::string& text);
   bool keyboardVisible() const { return b_.keyboardVisible(); }
   bool keyboardIsCurrent(int handle) const { return handle != 0 && handle == keyboard_; }
+  void keyboardClose(const std::string& focusNext) { b_.keyboardClose(focusNext); }
 
  private:
   Backend& b_;

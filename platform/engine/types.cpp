@@ -53,7 +53,7 @@ void registerEngineTypes() {
       .field<&VerticalLayout::spacing>("spacing")
       .field<&VerticalLayout::paddingTop>("paddingTop")
       .field<&VerticalLayout::paddingBottom>("paddingBottom");
-  TypeBuilder<PageLayout>("PageLayout");
+  TypeBuilder<PageLayout>("PageLayout").field<&PageLayout::minPageWidth>("minPageWidth");
   TypeBuilder<Rigidbody2D>("Rigidbody2D")
       .field<&Rigidbody2D::angularDrag>("angularDrag")
       .field<&Rigidbody2D::sleepAngularVelocity>("sleepAngularVelocity")

@@ -138,18 +138,37 @@ void ScrollView::setVerticalNormalizedPosition(float v) {
   c->rect().pos.y = -over * (1 - std::clamp(v, 0.0f, 1.0f));
 }
 
-int ScrollView::pageCount() const {
-  GameObject* c = content.get();
-  if (!c) return 0;
+// The view's pages: the content's active children. A page layout on the
+// content may make them narrower than the view, so that several show at
+// once; the view then steps one page at a time and stops once the last page
+// is in view.
+static int activeChildren(const GameObject* c) {
   int n = 0;
-  for (std::size_t i = 0; i < c->childCount(); i++)
+  for (std::size_t i = 0; c && i < c->childCount(); i++)
     if (c->child(i) && c->child(i)->activeSelf()) n++;
   return n;
 }
 
+float ScrollView::pageWidth() const {
+  float w = gameObject().rectSize().x;
+  GameObject* c = content.get();
+  auto* layout = c ? c->get<PageLayout>() : nullptr;
+  float each = layout ? layout->pageWidth() : 0;
+  return each > 0 && each < w ? each : w;
+}
+
+int ScrollView::pageCount() const {
+  GameObject* c = content.get();
+  if (!c) return 0;
+  int n = activeChildren(c);
+  float w = gameObject().rectSize().x, step = pageWidth();
+  int inView = step > 0 && step < w ? std::max(1, int(std::floor(w / step + 0.01f))) : 1;
+  return n == 0 ? 0 : std::max(1, n - inView + 1);
+}
+
 int ScrollView::currentPage() const {
   GameObject* c = content.get();
-  float w = gameObject().rectSize().x;
+  float w = pageWidth();
   if (!c || w <= 0) return 0;
   return int(std::lround(-c->rect().pos.x / w));
 }
@@ -158,7 +177,7 @@ void ScrollView::setPage(int page) {
   GameObject* c = content.get();
   if (!c) return;
   page = std::clamp(page, 0, std::max(0, pageCount() - 1));
-  c->rect().pos.x = -float(page) * gameObject().rectSize().x;
+  c->rect().pos.x = -float(page) * pageWidth();
 }
 
 void ScrollView::dragBy(Vec2 d) {
@@ -170,7 +189,7 @@ void ScrollView::dragBy(Vec2 d) {
   }
   if (horizontal) {
     float w = gameObject().rectSize().x;
-    float over = std::max(0.0f, float(pageCount() - 1) * w);
+    float over = std::max(0.0f, float(pageCount() - 1) * pageWidth());
     if (!paging) over = std::max(0.0f, c->rectSize().x - w);
     c->rect().pos.x = std::clamp(c->rect().pos.x + d.x, -over, 0.0f);
   }
@@ -178,7 +197,7 @@ void ScrollView::dragBy(Vec2 d) {
 
 void ScrollView::endDrag(float velocityX) {
   if (!paging || !content.get()) return;
-  float w = gameObject().rectSize().x;
+  float w = pageWidth();
   float at = -content->rect().pos.x / std::max(1.0f, w);
   // Far outside the pages the page number would overflow an int; one page
   // beyond either end gives the same pages, as setPage clamps.
@@ -223,8 +242,15 @@ void VerticalLayout::layout() {
 
 void PageLayout::layout() {
   GameObject& o = gameObject();
-  float w = o.parent() ? o.parent()->rectSize().x : scene().canvasSize.x;
+  float view = o.parent() ? o.parent()->rectSize().x : scene().canvasSize.x;
+  // As many pages side by side as are at least minPageWidth wide.
+  int inView = minPageWidth > 0 ? std::max(1, int(std::floor(view / minPageWidth))) : 1;
   int n = 0;
+  for (std::size_t i = 0; i < o.childCount(); i++)
+    if (o.child(i) && o.child(i)->activeSelf()) n++;
+  float w = view / float(std::clamp(inView, 1, std::max(1, n)));
+  pageWidth_ = w;
+  int k = 0;
   for (std::size_t i = 0; i < o.childCount(); i++) {
     GameObject* c = o.child(i);
     if (!c || !c->activeSelf()) continue;
@@ -233,14 +259,14 @@ void PageLayout::layout() {
     r.anchorMax = {0, 1};
     r.pivot = {0, 0};
     r.size = {w, 0};
-    r.pos = {float(n) * w, 0};
-    n++;
+    r.pos = {float(k) * w, 0};
+    k++;
   }
   RectTransform& me = o.rect();
   me.anchorMin = {0, 0};
   me.anchorMax = {0, 1};
   me.pivot = {0, 0};
-  me.size = {float(n) * w, 0};
+  me.size = {float(k) * w, 0};
 }
 
 // ---- named values and bindings ----

@@ -116,9 +116,12 @@ class ScrollView : public Component {
 
   float verticalNormalizedPosition() const;
   void setVerticalNormalizedPosition(float v);
+  // Paging: a page is as wide as the view, or as a page of the content where
+  // several fit in the view; the page count is the number of stops.
   int currentPage() const;
   void setPage(int page);
   int pageCount() const;
+  float pageWidth() const;
 
   // Input system side.
   void dragBy(Vec2 delta);
@@ -135,11 +138,18 @@ class VerticalLayout : public Component {
   void update() override { layout(); }
 };
 
-// Lays the active children side by side, each as wide as this object's parent.
+// Lays the active children side by side, each as wide as this object's
+// parent, or, where the parent holds several of at least minPageWidth,
+// that many to its width.
 class PageLayout : public Component {
  public:
+  float minPageWidth = 0;  // 0: one page to the parent's width
   void layout();
+  float pageWidth() const { return pageWidth_; }  // as last laid out
   void update() override { layout(); }
+
+ private:
+  float pageWidth_ = 0;
 };
 
 }  // namespace eng

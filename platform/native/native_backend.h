@@ -39,6 +39,10 @@ class NativeBackend : public Backend {
   std::string keyboardText() override { return keyboard; }
   void keyboardSetText(const std::string& text) override { keyboard = text; }
   bool keyboardVisible() override { return keyboardShown; }
+  void keyboardClose(const std::string& focusNext) override {
+    keyboardShown = false;
+    focused = focusNext;
+  }
   void log(const std::string& line) override;
   std::optional<std::string> prefsLoad() override;
   bool prefsSave(const std::string& text) override;
@@ -85,6 +89,7 @@ class NativeBackend : public Backend {
   std::string keyboard;
   bool keyboardShown = false;
   int keyboardOpens = 0;
+  std::string focused;  // the control the last keyboardClose focused
   std::string lastOps;
   int presents = 0;
   // The session record lives in memory: a test reloads a harness with it.

@@ -95,6 +95,7 @@ void WebBackend::keyboardOpen(const std::string& t) { jsCall("keyboardOpen", t);
 std::string WebBackend::keyboardText() { return jsString("keyboardText").value_or(""); }
 void WebBackend::keyboardSetText(const std::string& t) { jsCall("keyboardSetText", t); }
 bool WebBackend::keyboardVisible() { return jsCall("keyboardVisible", 0) != 0; }
+void WebBackend::keyboardClose(const std::string& focusNext) { jsCall("keyboardClose", focusNext); }
 
 void WebBackend::log(const std::string& line) { jsCall("log", line); }
 

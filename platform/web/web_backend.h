@@ -31,6 +31,7 @@ class WebBackend : public Backend {
   std::string keyboardText() override;
   void keyboardSetText(const std::string& text) override;
   bool keyboardVisible() override;
+  void keyboardClose(const std::string& focusNext) override;
 
   void log(const std::string& line) override;
 

@@ -49,18 +49,31 @@ fs::path freshDir(const std::string& tag) {
   return dir;
 }
 
+// Three made-up words of the card's own, so that no two fixture cards share
+// most of their words (clinko check lists near-duplicate cards).
+std::string ownWords(int n) {
+  std::string out;
+  for (int salt : {0, 7919, 104729}) {
+    std::string w = "qz";
+    for (int k = n + salt + 1; k > 0; k /= 26) w += char('a' + k % 26);
+    out += " " + w;
+  }
+  return out;
+}
+
 // Four decks of made-up cards, each list just long enough for a game, every
 // text distinct across decks and every sip with a way out.
 json fixtureDecks(bool french) {
   const std::pair<const char*, int> lists[] = {
       {"Spin_the_Bottle", 3}, {"Never_Have_I_Ever", 61}, {"Rule", 122}, {"Action", 61}};
   json decks = json::array();
+  int serial = 0;
   for (int c = 1; c <= 4; c++) {
     json deck = json::object();
     for (auto [name, n] : lists) {
       json texts = json::array();
       for (int i = 0; i < n; i++) {
-        std::string id = std::to_string(c) + " " + name + " " + std::to_string(i);
+        std::string id = std::to_string(c) + " " + name + " " + std::to_string(i) + ownWords(serial++);
         texts.push_back(french ? "Carte " + id + "\u00a0: xx1 boit une gorgée ou relève un défi\u202f!"
                                : "Card " + id + ": xx1 takes a sip or does a forfeit!");
       }
@@ -166,6 +179,8 @@ TEST(Check, EachContentFaultIsNamed) {
        "Json_ENG.json: 3 decks, at least 4 needed"},
       {"missing list", editJson("Json_ENG.json", [](json& j) { j[1].erase("Action"); }),
        "Json_ENG.json: category 2, Action: missing"},
+      {"a card that is not a text", editJson("Json_ENG.json", [](json& j) { j[0]["Action"][3] = 5; }),
+       "Json_ENG.json: category 1, Action, index 3: not a string"},
       {"odd rules", editJson("Json_ENG.json", [](json& j) { j[0]["Rule"].push_back("lonely rule, or not"); }),
        "category 1, Rule: odd length"},
       {"too few",

@@ -88,6 +88,49 @@ TEST(Content, ADeckFromItsOwnFileOrTheContentFile) {
   fs::remove_all(dir);
 }
 
+// A card list holds texts only: an entry of another kind refuses the deck
+// rather than drop it and shift the indices after it; in the content file it
+// makes the whole text no list of decks, as a parse failure does. A deck
+// without a card is refused too, so that a game start says so instead of
+// showing nothing. Each deck is tried as its own file (the web's) and as the
+// first deck of the content file.
+TEST(Content, ADeckOfTextListsWithACardOrNone) {
+  struct Case {
+    const char* what;
+    const char* deck;
+    bool loads, othersLoad;  // the deck; the content file's other decks
+  };
+  const Case cases[] = {
+      {"a number among the texts", R"({"Action":["a",5,"b"]})", false, false},
+      {"a null among the texts", R"({"Never_Have_I_Ever":["n",null]})", false, false},
+      {"an object for a rule", R"({"Rule":[{"text":"r"},"e"]})", false, false},
+      {"a text for a list", R"({"Action":"a"})", false, false},
+      {"every list empty", R"({"Spin_the_Bottle":[],"Never_Have_I_Ever":[],"Rule":[],"Action":[]})", false, true},
+      {"no list at all", R"({"comment":"c"})", false, true},
+      {"one card, the rest empty", R"({"Action":[],"Never_Have_I_Ever":["n"]})", true, true},
+      {"a null list is absent", R"({"Action":null,"Rule":["r","e"]})", true, true},
+  };
+  const std::string good = R"({"Action":["good"]})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path dir = dataWithDecks("[" + std::string(c.deck) + "," + good + "," + good + "," + good + "]", "lists");
+    {
+      Game g(dir);
+      auto deck = ReturnJSON::ReadingDeck(0);
+      EXPECT_EQ(deck != nullptr, c.loads) << "from the content file";
+      EXPECT_EQ(ReturnJSON::ReadingDeck(1) != nullptr, c.othersLoad);
+      ReturnJSON::ReadingJSon("Json_ENG");
+      EXPECT_EQ(ReturnJSON::data->size(), c.othersLoad ? 4u : 0u) << "the whole file";
+    }
+    std::ofstream(dir / "Json_ENG_1.json") << c.deck;
+    {
+      Game g(dir);
+      EXPECT_EQ(ReturnJSON::ReadingDeck(0) != nullptr, c.loads) << "from its own file";
+    }
+    fs::remove_all(dir);
+  }
+}
+
 TEST(Content, TranslationLanguageAndFallbacks) {
   struct Case {
     const char* tag;

@@ -316,7 +316,9 @@ TEST(Draw, RunningOutEndsTheGameWithoutHanging) {
        {"Ana"},
        0},
       {"no names, own rules need one", "[" + deckJson("", "", "", R"(["xx1 a"])") + "]", {}, 3},
-      {"lists missing", "[{}]", {"Ana"}, 0},
+      // A deck without any card is refused at the start; three lists absent
+      // still run out.
+      {"lists missing", "[" + deckJson("", R"(["n"])", "", "") + "]", {"Ana"}, 0},
   };
   for (const Case& c : cases) {
     Game g(dataWithDecks(c.decks, "out"));

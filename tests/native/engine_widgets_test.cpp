@@ -1,4 +1,4 @@
-// Widgets: the text field's length limit, rich text.
+// Widgets: the text field's length limit, rich text, pages side by side.
 
 #include "engine_fixture.h"
 
@@ -52,6 +52,54 @@ TEST(EngineRichText, SpansFollowTheRichTextFlag) {
     std::vector<std::pair<std::string, float>> got;
     for (auto& s : t.spans()) got.push_back({s.text, s.size});
     EXPECT_EQ(got, c.spans);
+  }
+}
+
+// A page layout with a minimum page width puts as many pages side by side
+// as fit; the paging view then stops once per page until the last is in
+// view, and a view that holds every page has one stop and does not move.
+TEST(EnginePaging, PagesSideBySideWhereTheyFit) {
+  struct Case {
+    int viewWidth, minPageWidth, pages;
+    int stops;
+    float pageWidth;
+  } cases[] = {
+      {360, 0, 2, 2, 360},    // one page to the view
+      {360, 210, 2, 2, 360},  // too narrow for two
+      {440, 210, 2, 1, 220},  // both at once
+      {440, 210, 3, 2, 220},  // two at a time, three stops less one
+      {700, 210, 2, 1, 350},  // room for three, two pages share it
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewWidth) + " " + std::to_string(c.minPageWidth) + " " + std::to_string(c.pages));
+    std::string pages;
+    for (int i = 0; i < c.pages; i++)
+      pages += std::string(i ? "," : "") + R"({"name":"P)" + std::to_string(i) + R"("})";
+    eng::Harness h;
+    ASSERT_EQ(
+        h.load(R"({"objects":[{"name":"View","rect":{"anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0,0],"size":[)" +
+               std::to_string(c.viewWidth) +
+               R"(,300]},"components":[{"type":"Image"},{"type":"ScrollView","content":"content","paging":true,
+                     "vertical":false,"horizontal":true}],"children":[{"name":"Content","id":"content",
+                     "components":[{"type":"PageLayout","minPageWidth":)" +
+               std::to_string(c.minPageWidth) + R"(}],"children":[)" + pages + "]}]}]}"),
+        "");
+    h.frames(1);
+    auto* view = h.find("View")->get<eng::ScrollView>();
+    auto* content = h.find("Content");
+    EXPECT_EQ(view->pageCount(), c.stops);
+    EXPECT_FLOAT_EQ(view->pageWidth(), c.pageWidth);
+    EXPECT_FLOAT_EQ(h.find("P1")->rectSize().x, c.pageWidth);
+    view->setPage(9);
+    EXPECT_EQ(view->currentPage(), c.stops - 1);
+    EXPECT_FLOAT_EQ(content->rect().pos.x, -float(c.stops - 1) * c.pageWidth)
+        << "the last page ends at the view's edge";
+    // A long drag past the end stops there too, and snaps to the last stop.
+    view->setPage(0);
+    view->dragBy({-2000, 0});
+    EXPECT_FLOAT_EQ(content->rect().pos.x, -float(c.stops - 1) * c.pageWidth);
+    view->endDrag(-1000);
+    EXPECT_EQ(view->currentPage(), c.stops - 1);
   }
 }
 

@@ -295,6 +295,8 @@ TEST(Game, FailedStartPutsBackWhatItChanged) {
     int index;
   };
   const Case cases[] = {{"no deck at the index", "[" + deckJson("", R"(["n"])", "", "") + "]", 2},
+                        {"a card that is not a text", "[" + deckJson("", R"(["n", 5, "m"])", "", "") + "]", 0},
+                        {"a deck without a card", "[" + deckJson("[]", "[]", "[]", "[]") + "]", 0},
                         {"not JSON", "oops", 0},
                         {"no file", "", 0}};
   for (const Case& c : cases) {

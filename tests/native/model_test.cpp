@@ -150,7 +150,7 @@ TEST(Model, ChoosesDifferentPlayersForEachPlaceholderInTurn) {
     SCOPED_TRACE(c.text);
     Host h;
     h.script = c.script;
-    EXPECT_EQ(GameModel::choosePlayers(c.text, c.players, false, h), c.chosen);
+    EXPECT_EQ(GameModel::choosePlayers(c.text, c.players, {}, {}, false, h), c.chosen);
     EXPECT_TRUE(h.script.empty()) << "every scripted draw was used";
   }
 }

@@ -195,3 +195,45 @@ TEST(SessionRoundTrip, EverySavePointComesBackWhole) {
   RecordProperty("save_points", int(total));
   RecordProperty("fields_compared", fieldsCompared);
 }
+
+// Every field of the table is read back: a record with any one of them of
+// the wrong shape is refused, by that field's name, and the player is back
+// on the categories; so are values that read but do not fit the game.
+TEST(SessionRoundTrip, ARecordWithAnyFieldWrongIsRefused) {
+  std::string good;
+  {
+    Player p("en-US", 9);
+    p.start(3);
+    ASSERT_TRUE(p.h->tap("Category1Button"));
+    for (int i = 0; i < 5; i++) {
+      p.h->run(0.4f);
+      p.h->tap(p.h->alpha("NextPlayer") > 0 ? "NextPlayerClose" : "TapArea");
+    }
+    p.h->frames(1);
+    good = *p.h->backend.session;
+  }
+  auto refused = [](const std::string& record, const std::string& log) {
+    ShippedApp b("en-US", 1, record);
+    b.h->frames(1);
+    EXPECT_FALSE(GameScript::inGame);
+    EXPECT_EQ(b.h->alpha("CategoriesPanel"), 1);
+    EXPECT_TRUE(b.h->logHas(log)) << log;
+  };
+  const nlohmann::json rec = nlohmann::json::parse(good);
+  for (const game_record::Field& f : game_record::fields()) {
+    SCOPED_TRACE(f.key);
+    nlohmann::json r = rec;
+    ASSERT_TRUE(r["game"].contains(f.key));
+    r["game"][f.key] = r["game"][f.key].is_string() ? nlohmann::json(5) : nlohmann::json("five");
+    refused(r.dump(), std::string("session game: no readable \"") + f.key + "\"");
+  }
+  const std::pair<const char*, nlohmann::json> unfit[] = {
+      {"usedNever", {9999}}, {"spin", "rotate"}, {"next", 4}, {"category", 7}, {"rows", 11}, {"stops", {"", ""}},
+  };
+  for (auto& [key, value] : unfit) {
+    SCOPED_TRACE(key);
+    nlohmann::json r = rec;
+    r["game"][key] = value;
+    refused(r.dump(), "session game does not fit these cards; back to the categories");
+  }
+}

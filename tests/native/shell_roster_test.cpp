@@ -34,7 +34,7 @@ TEST(ShellRoster, AddsUpToTenRowsAndScrollsToTheNewOne) {
   h.frames(2);
   EXPECT_EQ(app.roster().objects.size(), 10u);
   ASSERT_EQ(h.backend.alerts.size(), 2u);
-  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "You can add up to 10 players."}));
+  EXPECT_EQ(h.backend.alerts[1], (std::pair<std::string, std::string>{"Sorry!", "Can be maximum 10 players"}));
   EXPECT_EQ(h.backend.keyboardOpens, 8);
   EXPECT_FALSE(h.logHas("11"));
 
@@ -102,12 +102,12 @@ TEST(ShellRoster, EditCopiesTheKeyboardFrameByFrame) {
   h.closeKeyboard();
   EXPECT_EQ(app.names(), (std::vector<std::string>{"Anabel", "Ben"}));
 
-  // A tap on the name field itself opens nothing.
+  // A tap on the name itself opens it for typing, as the edit button does.
   int opens = h.backend.keyboardOpens;
   ASSERT_TRUE(app.tap(app.row(2)));
-  EXPECT_TRUE(h.logHas("nada"));
-  EXPECT_EQ(h.backend.keyboardOpens, opens);
-  EXPECT_FALSE(h.backend.keyboardShown);
+  EXPECT_EQ(h.backend.keyboardOpens, opens + 1);
+  EXPECT_EQ(h.backend.keyboard, "Ben");
+  h.closeKeyboard();
 
   // The add control types into the new row.
   app.addRowWithName("Cleo");

@@ -6,14 +6,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, tap, test, webSuite, withApp} from './helpers.mjs';
+import {ROOT, leaveGame, nextFrames, object, opacityOf, openApp, readPause, routeDecks, rowShows, runUntil, shownText, tap, test, webSuite,
+  withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
 const DEVICE = {hasTouch: true, isMobile: true, serviceWorkers: 'block'};
-const PHONE = {query: '', viewport: {width: 390, height: 844}, device: DEVICE};
-const TABLET = {query: '', viewport: {width: 1024, height: 1366}, device: DEVICE};
-const SMALL_PHONE = {query: '', viewport: {width: 360, height: 640}, device: DEVICE};
+// On the test's clock: a card is read by running it past the guard.
+const PHONE = {query: '', viewport: {width: 390, height: 844}, device: DEVICE, clock: true};
+const TABLET = {query: '', viewport: {width: 1024, height: 1366}, device: DEVICE, clock: true};
+const SMALL_PHONE = {query: '', viewport: {width: 360, height: 640}, device: DEVICE, clock: true};
 const LANGS = {
   en: {query: '', file: 'Json_ENG'},
   fr: {query: 'lang=fr', file: 'Json_FR'},
@@ -73,7 +75,9 @@ async function typeName(page, row, name) {
   await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
   await page.keyboard.insertText(name);
   await rowShows(page, row, name);
+  // Enter goes on to the next row, if there is one; Escape closes the keyboard there.
   await page.keyboard.press('Enter');
+  if (await page.evaluate(() => document.activeElement?.id === 'keyboard')) await page.keyboard.press('Escape');
 }
 
 async function openDecks(page) {
@@ -221,7 +225,7 @@ for (const run of AUDITS) {
           await tap(page, 'StoreRuleButton', TOUCH);
           await gone(page, 'addRulePanel');
         }
-        await readPause();
+        await readPause(page);
         await tap(page, 'TapArea', TOUCH);
         await page.waitForFunction((before) => {
           const text = (n) => document.querySelector(`#stage [data-object="${n}"]`).textContent;
@@ -302,7 +306,7 @@ for (const lang of Object.keys(LANGS)) {
         if (await page.evaluate(() => window.__seen('StopBadge')) === 1) break;
         assert.equal(await badgeRegion(), null, 'no card but the rule\'s end says it');
         await mark(step);
-        await readPause();
+        await readPause(page);
         const before = await page.evaluate(() => document.querySelector('#stage [data-object="CardText"]').textContent);
         await tap(page, 'TapArea', TOUCH);
         await page.waitForFunction((b) => document.querySelector('#stage [data-object="CardText"]').textContent !== b, before);
@@ -312,7 +316,7 @@ for (const lang of Object.keys(LANGS)) {
       assert.equal(region.heard, String(step - 1), 'that region was on the page, exposed, on the card before');
       assert.deepEqual(await axNode(cdp, `#stage [data-object="${region.name}"]`), {ignored: false, live: 'polite'});
       // The next card takes the words back, so that they are said again at the next rule's end.
-      await readPause();
+      await readPause(page);
       await tap(page, 'TapArea', TOUCH);
       await page.waitForFunction(() => window.__seen('StopBadge') === 0);
       assert.equal(await badgeRegion(), null);
@@ -435,7 +439,7 @@ test('the screen is kept on during a game only, and again when the page shows ag
     await readPause();
     await startGame(page);
     await wakeLog(page, ['requested', 'released', 'requested'], 1);
-    await readPause();
+    await readPause(page);
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     await hideAndShow(page);
@@ -460,7 +464,7 @@ const NAME_OR_SLOT = new RegExp(`${LONG_NAMES.join('|')}|xx[123]`, 'g');
 
 for (const lang of Object.keys(LANGS)) {
   test(`the longest card of the ${lang} content fits the smallest phone`, async () => {
-    const entries = decksOf(lang).flatMap((d) => Object.values(d).flat());
+    const entries = decksOf(lang).flatMap((d) => Object.values(d).flat()).map(shownText);
     const longest = entries.reduce((a, b) => (withNames(b).length > withNames(a).length ? b : a));
     // Every deck holds that one card; a rule's entries come in pairs.
     const deck = {Spin_the_Bottle: [], Never_Have_I_Ever: [longest], Rule: [longest, longest], Action: [longest]};
@@ -502,10 +506,10 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await startGame(page);
     await fullyShown(page, 'Bottle', 'CardTitle');
     const faults = await audit(page, 'bottle');
-    await readPause();
+    await readPause(page);
     await tap(page, 'TapArea', TOUCH);
     // Untouched, the bottle comes to rest and, a moment later, shows its card.
-    await page.waitForFunction(() => window.__seen('CardText') === 1, null, {timeout: 15000});
+    await runUntil(page, () => page.evaluate(() => window.__seen('CardText') === 1), {what: 'the bottle\'s card'});
     const rest = await object(page, 'Bottle').evaluate((e) => e.style.transform);
     const calls = await page.evaluate(() => window.__vibrations);
     assert.equal(calls.length, 1, `one vibration: ${JSON.stringify(calls)}`);
@@ -515,7 +519,7 @@ test('the bottle vibrates the phone once, when it has come to rest and chosen; i
     await fullyShown(page, 'CardTitle');
     faults.push(...await audit(page, 'the bottle\'s card'));
     assert.deepEqual(faults, []);
-    await readPause();
+    await readPause(page);
     await tap(page, 'TapArea', TOUCH);
     await fullyShown(page, 'EndGame');
     assert.equal((await page.evaluate(() => window.__vibrations)).length, 1);

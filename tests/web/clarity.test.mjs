@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, opacityOf, openApp, pinSeed, readPause, swipe, tap, test, webSuite} from './helpers.mjs';
+import {ROOT, advance, object, opacityOf, openApp, pinSeed, readPause, runUntilStill, sleep, swipe, tap, test,
+  webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -14,7 +15,6 @@ const TOUCH = {touch: true};
 const DEVICE = {hasTouch: true, isMobile: true, serviceWorkers: 'block'};
 const PHONE = {viewport: {width: 390, height: 844}, device: DEVICE};
 const TABLET = {viewport: {width: 1024, height: 1366}, device: DEVICE};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const AXE = fs.readFileSync(path.join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
 
 // What the accessibility audit finds wrong on the page as it is.
@@ -27,10 +27,11 @@ function axeViolations(page) {
 }
 
 // The page with the engine's seed pinned, the audit and the test's look at
-// what shows (window.__seen) put in before its scripts, past the launch.
+// what shows (window.__seen) put in before its scripts, on the test's
+// clock, past the launch.
 async function launch(lang, where, {seed = 7, extra = ''} = {}) {
   const init = `(${pinSeed})(${seed});\nwindow.__seen = ${opacityOf};\n${AXE}\n${extra}`;
-  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init});
+  const app = await openApp(suite, {query: lang === 'fr' ? 'lang=fr' : '', ...where, init, clock: true});
   const dialog = app.page.locator('[role="dialog"]');
   await dialog.waitFor();
   await dialog.locator('button').tap();
@@ -120,7 +121,7 @@ function readGame(page) {
 // A tap on the card where the drawer never lies (the counter's corner), once
 // the card has been up long enough for a tap to count (not a double tap).
 async function tapCard(page) {
-  await readPause();
+  await readPause(page);
   const box = await object(page, 'Progress').boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
@@ -130,13 +131,7 @@ async function bottleToRest(page) {
   const before = await turn();
   await tapCard(page);
   for (let i = 0; i < 200 && (await turn()) === before; i++) await sleep(15);
-  let last = await turn(), since = Date.now();
-  const end = Date.now() + 15000;
-  while (Date.now() - since < 700 && Date.now() < end) {
-    await sleep(50);
-    const now = await turn();
-    if (now !== last) [last, since] = [now, Date.now()];
-  }
+  await runUntilStill(page, turn, {what: 'the bottle to come to rest'});
   await tapCard(page);
   await waitSeen(page, 'Bottle', false);
 }
@@ -219,7 +214,7 @@ async function playWatching(page, lang, rows, {onCard = () => {}} = {}) {
       await sleep(10);
     }
     if (s.end) break;
-    await sleep(40);  // the list follows the draw within a frame
+    await advance(page, 40);  // the list follows the draw within a frame
     s = await readGame(page);
     texts.push(s.text);
     onCard(s);
@@ -307,15 +302,17 @@ test('the Sorry alerts come in the player\'s language', async () => {
       await close();
     }
   }
-  assert.equal(T.en.alert_max_players, 'You can add up to 10 players.');
+  assert.equal(T.en.alert_max_players, 'Can be maximum 10 players');
   assert.equal(T.fr.alert_sorry, 'Désolé\u202f!');
 });
 
 test('each row\'s buttons name its player, and a long name stays on one line', async () => {
   const LONG = 'Maximilienne-Charlotte de la Tour d’Auvergne';
   const want = {
-    en: ['Edit Ana’s name', 'Remove Ana', 'Edit the name of player 2', 'Remove player 2', `Edit ${LONG}’s name`],
-    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom de la personne 2', 'Retirer la personne 2', `Modifier le nom de ${LONG}`],
+    en: ['Edit Ana’s name', 'Remove Ana', 'Edit the name of player 2', 'Remove player 2', `Edit ${LONG}’s name`,
+      'Settings for Ana', 'Settings for player 2'],
+    fr: ['Modifier le nom d’Ana', 'Retirer Ana', 'Modifier le nom de la personne 2', 'Retirer la personne 2', `Modifier le nom de ${LONG}`,
+      'Réglages d’Ana', 'Réglages de la personne 2'],
   };
   for (const [lang, where] of [['en', PHONE], ['fr', TABLET]]) {
     const {page, errors, close} = await launch(lang, where);
@@ -324,7 +321,7 @@ test('each row\'s buttons name its player, and a long name stays on one line', a
       await typeInto(page, 2, LONG);
       await page.waitForFunction((n) => document.querySelectorAll(`#stage [aria-label="${n}"]`).length === 1, want[lang][4]);
       const labels = await page.locator('#stage [data-object="Row"] [role="button"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
-      assert.deepEqual(labels.slice(0, 4), [want[lang][1], want[lang][0], want[lang][3], want[lang][2]]);
+      assert.deepEqual(labels.slice(0, 6), [want[lang][1], want[lang][0], want[lang][5], want[lang][3], want[lang][2], want[lang][6]]);
       // The name keeps to its row: one line, inside the row's box, whole in the text.
       const fit = await object(page, 'NameText').nth(2).evaluate((el) => {
         const inner = el.querySelector('.txt > div');
@@ -397,7 +394,7 @@ test('the row being typed into is marked and lifted above the keyboard, and taps
       await p.keyboard.insertText('!');
       await p.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]')[4].textContent === 'P5!');
       // The keyboard closes: the stage comes back down, no row is marked.
-      await p.keyboard.press('Enter');
+      await p.keyboard.press('Escape');
       await p.evaluate(() => window.__keyboard(null));
       await p.waitForFunction(() => window.clinkoBridge.view().lift === 0 &&
         !document.querySelector('#stage [data-object="Row"]:has(> [data-object="EditMark"]:not(.gone))'));

@@ -42,7 +42,7 @@ for (const c of CASES) test(`${c.locale}: a deck tapped before the cards arrive 
     // The page's own requests: the service worker's install, later, asks
     // the server whether its copy is current (a 304 over the network).
     if (!r.request().serviceWorker()) requests++;
-    await Promise.race([held, new Promise((w) => setTimeout(w, 15000))]);
+    await Promise.race([held, new Promise((w) => setTimeout(w, 15000).unref())]);
     await r.continue();
   });
   await withApp(suite, {query: '', locale: c.locale, init: watch, route}, async ({page}) => {

@@ -38,6 +38,9 @@ const marked = (page, selectors) => page.evaluate((list) => list.map((s) => docu
   selectors);
 
 const KEPT = ['.alert button', '#stage [data-object="StartButton"]', '#stage [data-object="AcceptButton"]'];
+// While the alert shows, the engine draws nothing of the notice behind it:
+// the notice's controls are its own once it shows.
+const KEPT_UNDER_ALERT = KEPT.slice(0, 2);
 
 for (const {lang, locale, query, viewport} of [
   {lang: 'en', locale: 'en-US', query: '', viewport: PHONE.viewport},
@@ -68,8 +71,9 @@ for (const {lang, locale, query, viewport} of [
       const painted = await page.evaluate((l) => {
         const t = document.createElement('template');
         t.innerHTML = document.querySelector(`script[data-lang="${l}"]:not([data-prefs])`).textContent;
-        return [...t.content.querySelectorAll('.o')].map((e) => `${e.dataset.object} ${e.className}` +
-          (e.dataset.object === 'PrivacyNotice' ? ' gone' : ''));  // behind the alert
+        // The notice behind the alert: kept, and hidden, without what it holds.
+        return [...t.content.querySelectorAll('.o')].filter((e) => !e.parentElement?.closest('[data-object="PrivacyNotice"]'))
+          .map((e) => `${e.dataset.object} ${e.className}` + (e.dataset.object === 'PrivacyNotice' ? ' gone' : ''));
       }, lang);
       await page.evaluate(() => document.querySelectorAll('#stage .o').forEach((e) => { e._painted = true; }));
       const classes = () => page.evaluate(() => [...document.querySelectorAll('#stage .o')].filter((e) => e._painted)
@@ -77,7 +81,7 @@ for (const {lang, locale, query, viewport} of [
 
       await waitForStart(page);
       assert.equal(app.served(), true);
-      assert.deepEqual(await marked(page, KEPT), [true, true, true], 'the same elements, not new ones');
+      assert.deepEqual(await marked(page, KEPT_UNDER_ALERT), [true, true], 'the same elements, not new ones');
       assert.deepEqual(await classes(), painted, 'kept with their classes (hidden groups stay hidden)');
       // Each element is the engine's, laid out for this screen: the panels fill it.
       const state = await page.evaluate(() => ({
@@ -154,9 +158,12 @@ test('a returning player gets the screen of their answer, or none', async () => 
         : {alert: 0, start: 0, notice: 0, loading: true}, JSON.stringify(prefs));
       if (painted) await mark(page, KEPT.slice(0, 2));
       await waitForStart(page);
-      // A store the engine cannot read counts as none: the notice comes back.
-      assert.deepEqual(await shown(), {alert: 1, start: 1, notice: painted ? 0 : 1, loading: false});
+      assert.deepEqual(await shown(), {alert: 1, start: 1, notice: 0, loading: false});
       if (painted) assert.deepEqual(await marked(page, KEPT.slice(0, 2)), [true, true]);
+      // A store the engine cannot read counts as none: the notice comes back, after the alert.
+      await page.locator('.alert button').click();
+      if (!painted) await object(page, 'AcceptButton').waitFor();
+      else assert.equal(await object(page, 'AcceptButton').count(), 0);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

@@ -5,17 +5,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, bridgeView, keyboardFocused, object, pinSeed, rowShows, shownOpacity, swipe, tap, test, webSuite, withApp} from './helpers.mjs';
+import {ROOT, bridgeView, keyboardFocused, object, pinSeed, readPause, rowShows, runUntilStill, shownOpacity, sleep, swipe, tap, test, webSuite,
+  withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
-const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}};
+const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}, clock: true};
 const TOUCH = {touch: true};
 const PORTRAIT = 0, LEFT = 1;
 const CARD_TITLES = ['card_rule', 'card_never_have_i_ever_name', 'card_bottle_name', 'card_action', 'added_rules'];
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const READ = 360;  // ms: a tap sooner after a new card is taken for a double tap
 
 // What the game panel shows, in one look at the page.
 function readGame(page) {
@@ -76,29 +75,31 @@ function rosterNames(page) {
   return object(page, 'NameText').evaluateAll((els) => els.map((e) => e.textContent));
 }
 
-async function typeName(page, row, name) {
+// Types a row's name; Enter then moves to the next row, or after the last
+// one closes the keyboard and puts the focus on Start.
+async function typeName(page, row, name, {last = false} = {}) {
   assert.equal(await keyboardFocused(page), true, `the keyboard opens for row ${row + 1}`);
   await page.keyboard.type(name, {delay: 20});
-  // The row follows the field frame by frame; Enter closes the keyboard.
+  // The row follows the field frame by frame.
   await rowShows(page, row, name);
   await page.keyboard.press('Enter');
-  assert.equal(await keyboardFocused(page), false);
+  assert.equal(await keyboardFocused(page), !last, last ? 'Enter on the last row closes the keyboard' : 'Enter opens the next row');
+  if (last) assert.equal(await page.evaluate(() => document.activeElement?.dataset.object), 'StartButton');
 }
 
 async function enterPlayers(page, names) {
-  await tap(page, '1', {...TOUCH, nth: 1});  // each row's second button edits it
+  await tap(page, 'NameField', TOUCH);  // a tap on the name opens it
   await typeName(page, 0, names[0]);
-  await tap(page, '2', {...TOUCH, nth: 1});
-  await typeName(page, 1, names[1]);
+  await typeName(page, 1, names[1], {last: true});
   await tap(page, 'AddPlayerButton', TOUCH);
   await page.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]').length === 3);
-  await typeName(page, 2, names[2]);
+  await typeName(page, 2, names[2], {last: true});
   assert.deepEqual(await rosterNames(page), names);
 }
 
 // Swipes the deck pager to the page of the given category button.
 async function showCategory(page, n) {
-  const page1 = n <= 2 ? 0 : n - 2;
+  const page1 = n <= 2 ? 0 : 1;  // two decks a page
   const pager = await object(page, 'Pager').boundingBox();
   for (let k = 0; k < page1; k++) {
     const y = pager.y + pager.height / 2;
@@ -130,18 +131,11 @@ async function spinBottle(page, lang) {
   const before = await readGame(page);
   assert.equal(before.title, T[lang].card_bottle_name);
   assert.equal(before.textShown, false, 'the text waits for the bottle');
-  await sleep(READ);
+  await readPause(page);
   await tap(page, 'TapArea', TOUCH);
-  let s = await until(page, (x) => x.bottleTurn !== before.bottleTurn, 'the bottle to turn');
+  const s = await until(page, (x) => x.bottleTurn !== before.bottleTurn, 'the bottle to turn');
   assert.equal(s.titleShown, false, 'the title makes way for the spinning bottle');
-  let turn = s.bottleTurn, still = Date.now();
-  const end = Date.now() + 15000;
-  while (Date.now() - still < 700) {
-    assert.ok(Date.now() < end, 'the bottle comes to rest');
-    await sleep(50);
-    s = await readGame(page);
-    if (s.bottleTurn !== turn) [turn, still] = [s.bottleTurn, Date.now()];
-  }
+  await runUntilStill(page, async () => (await readGame(page)).bottleTurn, {what: 'the bottle to come to rest'});
   await tap(page, 'TapArea', TOUCH);
   return until(page, (x) => !x.bottle && x.textShown && x.titleShown, 'the card under the bottle');
 }
@@ -171,7 +165,7 @@ async function playToTheEnd(page, {lang, rule}) {
     note(s);
     if (step === 2) await addOwnRule(page, rule);
     const prev = s.sig;
-    await sleep(READ);
+    await readPause(page);
     await tap(page, 'TapArea', TOUCH);
     s = await until(page, (x) => x.sig !== prev, 'the next card');
   }
@@ -243,6 +237,7 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     await answerLaunch(page, 'en', 'RefuseButton');
     await tap(page, '1', {...TOUCH, nth: 1});
     await typeName(page, 0, 'Ana');
+    await page.keyboard.press('Escape');
     await page.reload();
     await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().frames > 0);
     assert.deepEqual(await rosterNames(page), ['Ana', '']);

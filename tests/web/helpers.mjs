@@ -98,30 +98,46 @@ export async function answers(url, timeoutMs) {
   return false;
 }
 
-// The project's own server, when it is built and serves the folder.
+// The project's own server, when it is built and serves the folder. It says
+// so once it listens: only then is the port known to be its own (another
+// test file's server may have taken the port between its choice and our
+// bind), and a few ports are tried.
 async function startClinkoServe(dir) {
   if (!fs.existsSync(CLINKO)) return null;
-  const port = await freePort();
-  const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'ignore', 'pipe']});
-  let exited = false;
-  child.on('exit', () => {
-    exited = true;
-  });
-  child.stderr.resume();
-  const url = `http://127.0.0.1:${port}/`;
-  const end = Date.now() + 3000;
-  while (!exited && Date.now() < end) {
-    if (await answers(url + 'index.html', 100)) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const port = await freePort();
+    const child = spawn(CLINKO, ['serve', '--port', String(port), '--dir', dir], {stdio: ['ignore', 'pipe', 'pipe']});
+    let exited = false;
+    const listening = new Promise((resolve) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('is served at')) resolve(true);
+      });
+      child.on('exit', () => {
+        exited = true;
+        resolve(false);
+      });
+      setTimeout(() => resolve(false), 3000).unref();
+    });
+    child.stderr.resume();
+    const stop = () => new Promise((r) => (exited ? r() : (child.once('exit', r), child.kill())));
+    if (!(await listening)) {
+      await stop();
+      if (exited) continue;  // the port was taken: another one
+      return null;
+    }
+    child.stdout.resume();
+    const url = `http://127.0.0.1:${port}/`;
+    if (await answers(url + 'index.html', 3000)) {
       const wasm = await fetch(url + wasmName(dir));
       const type = wasm.headers.get('content-type') || '';
       await wasm.arrayBuffer();
-      if (wasm.ok && type.startsWith('application/wasm')) {
-        return {url, kind: 'clinko serve', close: () => new Promise((r) => (exited ? r() : (child.once('exit', r), child.kill())))};
-      }
-      break;
+      if (wasm.ok && type.startsWith('application/wasm')) return {url, kind: 'clinko serve', close: stop};
     }
+    await stop();
+    return null;
   }
-  if (!exited) child.kill();
   return null;
 }
 
@@ -195,7 +211,8 @@ export function webSuite() {
   return suite;
 }
 
-// Opens the app in a fresh context. `query` is the address's query string
+// Opens the app in a fresh context (with `clock`, on the test's clock: see
+// installClock). `query` is the address's query string
 // ("scene=demo_scene&lang=fr"); `init` runs in the page before its scripts;
 // or [script, argument]; `route` may intercept requests before the page loads;
 // `device` adds context options (hasTouch, isMobile, deviceScaleFactor).
@@ -203,9 +220,10 @@ export function webSuite() {
 // `wait` false, at the page's load event, or at `waitUntil` ('commit': once
 // it starts arriving, as a held-back script would delay the load event).
 export async function openApp(suite, {query = 'scene=demo_scene', viewport = {width: 360, height: 640}, locale = 'en-US',
-  userAgent, device = {}, init, route, wait = true, waitUntil = 'load'} = {}) {
+  userAgent, device = {}, init, route, wait = true, waitUntil = 'load', clock = false} = {}) {
   const context = await suite.browser.newContext({viewport, locale, userAgent, ...device});
   const page = await context.newPage();
+  if (clock) await installClock(page);
   const errors = [];
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -325,7 +343,10 @@ export function nextFrames(page, n = 2) {
 // A tap on a card sooner than this after it showed is taken for a double
 // tap and ignored: a player has read it by then.
 export const READ_MS = 360;
-export const readPause = () => new Promise((r) => setTimeout(r, READ_MS));
+// With the page on the test's clock, the clock is run past the guard;
+// without a page, or off the clock, it is slept.
+export const readPause = (page) => (page && clocked.has(page) ? advance(page, READ_MS) :
+  new Promise((r) => setTimeout(r, READ_MS)));
 
 // Leaves a running game as a player does: the leave control, then "Leave"
 // on the question it asks.
@@ -343,3 +364,71 @@ export async function leaveGame(page) {
   }
   await tap(page, 'LeaveGameButton', {touch: true});
 }
+
+// ---- The test's clock ----
+// The page's time (performance.now, Date, timers, animation frames) is
+// playwright's fake clock, installed before the page's scripts run. It flows
+// with real time as ever, so every wait for a state works unchanged; the
+// test runs it ahead where a player would wait: the card's read guard, a
+// bottle's spin, a prompt that comes after minutes. Run ahead, every timer
+// and animation frame due meanwhile fires in order, 16 ms apart, so the
+// engine sees the same frames as in real time, only sooner and without the
+// stalls of a loaded machine. The clock is the context's: one page a context.
+const clocked = new WeakSet();
+
+export async function installClock(page) {
+  await page.clock.install();
+  await page.addInitScript(idleWithTime);
+  clocked.add(page);
+}
+
+// The fake clock's idle callbacks say no time remains, so a page that does
+// idle work a piece at a time falls behind; an idle page has 50 ms.
+function idleWithTime() {
+  const request = window.requestIdleCallback;
+  window.requestIdleCallback = (fn, options) => request((d) => {
+    const end = performance.now() + 50;
+    fn({didTimeout: d.didTimeout, timeRemaining: () => Math.max(0, end - performance.now())});
+  }, options);
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs the page's clock `ms` ahead, firing what falls due on the way.
+export function advance(page, ms) {
+  return page.clock.runFor(ms);
+}
+
+// A tap on the card once it has been read: the clock past the read guard,
+// then the tap (the whole card by default, with a finger).
+export async function tapCard(page, name = 'TapArea', options = {touch: true}) {
+  await readPause(page);
+  await tap(page, name, options);
+}
+
+// Runs the clock `stepMs` at a time until `look()` (a test-side function
+// returning something comparable with ===) has not changed for `stillMs`
+// of the page's time; its last value. Fails after `maxMs` of page time.
+export async function runUntilStill(page, look, {stillMs = 700, stepMs = 50, maxMs = 15000, what = 'the page to come to rest'} = {}) {
+  let last = await look(), still = 0;
+  for (let t = 0; still < stillMs; t += stepMs) {
+    if (t >= maxMs) throw new Error(`waited ${maxMs} ms of the page's time for ${what}`);
+    await advance(page, stepMs);
+    const now = await look();
+    if (now === last) still += stepMs;
+    else [last, still] = [now, 0];
+  }
+  return last;
+}
+
+// Runs the clock `stepMs` at a time until `ok()` (a test-side function)
+// holds; fails after `maxMs` of page time.
+export async function runUntil(page, ok, {stepMs = 50, maxMs = 15000, what = 'the state'} = {}) {
+  for (let t = 0; !(await ok()); t += stepMs) {
+    if (t >= maxMs) throw new Error(`waited ${maxMs} ms of the page's time for ${what}`);
+    await advance(page, stepMs);
+  }
+}
+
+// A card's text as the table sees it: without the tag group at its end.
+export const shownText = (t) => t.replace(/[\s\u00a0\u202f]*\{[^{}]*\}\s*$/, '');

@@ -22,7 +22,11 @@ export async function startHost({kind, program, args, env, cwd, url, folder}) {
   let exited = false;
   child.stderr.on('data', (d) => (stderr += d));
   child.on('exit', () => (exited = true));
-  if (!(await answers(url + 'index.html', 5000))) {
+  // Another server may have answered on the port (test files run side by
+  // side): ours must still be running once the address answers.
+  const up = await answers(url + 'index.html', 5000);
+  await new Promise((r) => setTimeout(r, 50));
+  if (!up || exited) {
     child.kill();
     throw new Error(`${kind} did not start: ${stderr}`);
   }

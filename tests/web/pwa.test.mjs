@@ -178,9 +178,10 @@ async function offline(context, off) {
   else await context.unroute('**/*');
 }
 
-// A first visit downloads what the first screens need and the deck played;
-// the rest waits for a second visit, when the page is idle.
-for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck played plays offline, after a second every deck and both languages do`, async () => {
+// A first visit downloads what the first screens need, then every deck of
+// its language; the other language waits for a second visit, when the page
+// is idle.
+for (const [kind, start] of SERVERS) test(`${kind}: after one visit every deck of the language plays offline, after a second both languages do`, async () => {
   // A server of this test's own, which goes away with the network.
   const server = await start();
   const context = await suite.browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-US'});
@@ -209,21 +210,21 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck pla
     const {version, files, precache, texts, content} = workerBuild(DIST);
     const cache = 'clinko-' + version;
     assert.deepEqual(await whenControlled(page), [cache]);
-    // The install kept what the first screens need, the English texts and
-    // then the deck played; nothing else of a game.
+    // The install kept what the first screens need and the English texts,
+    // and then every English deck; nothing of the other language.
     for (const need of ['index.html', 'manifest.webmanifest', 'data/pictures/logo.svg']) assert.ok(precache.includes(need), need);
     for (const name of ['clinko', 'start']) assert.ok(precache.some((f) => f.startsWith(name + '.')), name);
     assert.ok(!precache.includes(texts.en) && !precache.includes(texts.fr) && files.includes(texts.fr));
     const decks = (file) => [1, 2, 3, 4].map((n) => `data/${file}_${n}.json`);
     assert.deepEqual(content, {en: decks('Json_ENG'), fr: decks('Json_FR')});
     assert.ok(content.fr.every((f) => files.includes(f)) && !files.includes('data/demo_scene.json'));
-    let cached = await cachedOnce(page, cache, [...precache, texts.en, content.en[0]]);
-    for (const f of [...precache, texts.en, content.en[0]]) assert.ok(cached.includes(f), f);
-    const unplayed = [...content.en.slice(1), texts.fr, ...content.fr];
+    let cached = await cachedOnce(page, cache, [...precache, texts.en, ...content.en]);
+    for (const f of [...precache, texts.en, ...content.en]) assert.ok(cached.includes(f), f);
+    const unplayed = [texts.fr, ...content.fr];
     assert.deepEqual(unplayed.filter((f) => cached.includes(f)), [], 'the rest waits for a later visit');
 
     // Offline, a new tab (so that the game starts afresh rather than
-    // resuming) plays the deck played; another is not there.
+    // resuming) plays the deck played, and has the others.
     await offline(context, true);
     const tab = await context.newPage();
     watch(tab);
@@ -231,12 +232,12 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck pla
     await waitForStart(tab);
     await firstCard(tab);
     const said = errors.length;
-    assert.equal(await tab.evaluate((f) => fetch(f).then((r) => r.status, () => 'failed'), content.en[1]), 'failed');
+    assert.equal(await tab.evaluate((f) => fetch(f).then((r) => r.status, () => 'failed'), content.en[1]), 200);
     errors.splice(said);
     await tab.close();
 
     // The second visit, online: once the page is idle the worker keeps the
-    // other decks and the French texts, each downloaded once.
+    // French texts, downloaded once.
     await offline(context, false);
     fetched = [];
     const second = await context.newPage();
@@ -245,7 +246,7 @@ for (const [kind, start] of SERVERS) test(`${kind}: after one visit the deck pla
     await waitForStart(second);
     cached = await cachedOnce(second, cache, [...content.en, texts.fr]);
     for (const f of [...content.en, texts.fr]) assert.ok(cached.includes(f), f);
-    assert.deepEqual(fetched.sort(), [...content.en.slice(1), texts.fr].sort());
+    assert.deepEqual(fetched.sort(), [texts.fr]);
     assert.ok(!content.fr.some((f) => cached.includes(f)), 'the French cards are kept only once used');
 
     // Offline for real: what the cache lacks fails (and the browser says so).

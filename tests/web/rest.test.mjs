@@ -3,10 +3,12 @@
 // wakes it, and the tap is handled as ever.
 import assert from 'node:assert/strict';
 
-import {readPause, shownOpacity, tap, test, webSuite, withApp} from './helpers.mjs';
+import {advance, readPause, shownOpacity, tap, test, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
-const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}};
+// On the test's clock: the seconds at rest are run on it, and every frame or
+// timer the page asked for in them fires.
+const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}, clock: true};
 const REST_MS = 5000;
 
 // Counts the page's animation-frame callbacks.
@@ -26,9 +28,9 @@ const engineFrames = (page) => page.evaluate(() => window.clinkoBridge.view().fr
 // (fades, the card's slide, labels fitted) has settled.
 async function restFigures(page) {
   await page.waitForFunction(() => document.getAnimations().length === 0);
-  await page.waitForTimeout(1000);
+  await advance(page, 1000);
   const [raf0, frames0] = [await rafCalls(page), await engineFrames(page)];
-  await page.waitForTimeout(REST_MS);
+  await advance(page, REST_MS);
   return {callbacks: (await rafCalls(page)) - raf0, frames: (await engineFrames(page)) - frames0};
 }
 
@@ -64,7 +66,7 @@ test('no animation frame at rest on the roster, the deck page and a card; a touc
       // handled at once (the next card, or the bottle turning).
       const before = await page.evaluate(cardLook);
       const [raf0, frames0] = [await rafCalls(page), await engineFrames(page)];
-      await readPause();
+      await readPause(page);
       await tap(page, 'TapArea', {touch: true});
       assert.ok((await engineFrames(page)) > frames0, 'the touch ran engine frames');
       const end = Date.now() + 2000;

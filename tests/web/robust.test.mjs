@@ -3,13 +3,15 @@
 // and rules made of markup.
 import assert from 'node:assert/strict';
 
-import {keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, rowShows, swipe, tap, test, waitForStart, webSuite,
-        withApp} from './helpers.mjs';
+import {READ_MS, advance, keyboardFocused, nextFrames, object, opacityOf, openApp, pinSeed, rowShows, runUntil, sleep, swipe, tap, test,
+        waitForStart, webSuite, withApp} from './helpers.mjs';
 
 const suite = webSuite();
 const TOUCH = {touch: true};
 const PHONE = {hasTouch: true, isMobile: true};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Every page here is on the test's clock: the pauses a player makes are run
+// on it rather than slept.
+const ON_CLOCK = {clock: true};
 
 // The engine's seed and no window opened by links: what runs in the page
 // before its scripts.
@@ -128,7 +130,7 @@ async function goHome(page) {
         await tap(page, WAY_HOME[k][1], TOUCH);
       }
     }
-    await sleep(120);  // fades take a few frames
+    await advance(page, 120);  // fades take a few frames
   }
   throw new Error('the roster could not be reached again');
 }
@@ -154,7 +156,7 @@ const MONKEYS = [
 
 async function monkey(run) {
   {
-    const app = await openApp(suite, {viewport: run.viewport, device: PHONE, query: '', init: prepare(run.seed)});
+    const app = await openApp(suite, {viewport: run.viewport, device: PHONE, ...ON_CLOCK, query: '', init: prepare(run.seed)});
     const {page, errors} = app;
     const dialogs = [];
     page.on('dialog', (d) => {
@@ -169,7 +171,6 @@ async function monkey(run) {
       let s = await lookAt(page);
       let prevNames = s.names, lastFrames = s.frames;
       for (let step = 1; step <= run.taps; step++) {
-        const t0 = Date.now();
         let action;
         const roll = r();
         if (s.alert && roll < 0.4) {
@@ -203,8 +204,7 @@ async function monkey(run) {
         }
         recent.push(`${step}: ${action}`);
         if (recent.length > 12) recent.shift();
-        const wait = 30 - (Date.now() - t0);
-        if (wait > 0) await sleep(wait);
+        await advance(page, 30);
 
         s = await lookAt(page);
         if (s.keyboard) typed.add(s.typed);
@@ -275,9 +275,10 @@ async function nextCard(page) {
     const s = await page.evaluate(readCard);
     if (s.end || (s.shown && !s.bottle && !s.next && JSON.stringify(s) !== before)) return s;
     assert.ok(Date.now() < end, `a next card within 20 s; the page shows ${JSON.stringify(s)}`);
+    await advance(page, READ_MS);  // past the read guard
     await tap(page, s.next ? 'NextPlayerClose' : 'TapArea', TOUCH);
     const tapped = JSON.stringify(s);
-    await until(page, readCard, (x) => JSON.stringify(x) !== tapped, 'the tap to show', 300).catch(() => {});
+    await runUntil(page, async () => JSON.stringify(await page.evaluate(readCard)) !== tapped, {maxMs: 300}).catch(() => {});
   }
 }
 
@@ -373,7 +374,7 @@ const STORES = [
 test('without a working localStorage the app starts, takes the answer for the visit and plays', async () => {
   for (const store of STORES) {
     const init = `${prepare(5)} (${store.init})();`;
-    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init});
+    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, ...ON_CLOCK, query: '', init});
     try {
       const {page} = app;
       const refused = await page.evaluate(() => {
@@ -408,14 +409,14 @@ test('without a working localStorage the app starts, takes the answer for the vi
 });
 
 test('a reload in the middle of a game, even on a tap with no time to draw, comes back to that game; a new tab starts clean', async () => {
-  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)}, async (app) => {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, ...ON_CLOCK, query: '', init: prepare(5)}, async (app) => {
     const {page} = app;
     await answerLaunch(page, 'RefuseButton');
     await typeName(page, 0, 'Ana');
     await typeName(page, 1, 'Bruno');
     await startGame(page, 2);
     for (let k = 0; k < 4; k++) await nextCard(page);
-    await sleep(400);
+    await advance(page, 400);
     await tap(page, 'TapArea', TOUCH);  // and one more tap, with no time to draw it
     await page.reload();
     await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().requested !== 0);
@@ -451,7 +452,7 @@ function foreignElements() {
 }
 
 test('names and own rules made of markup show as typed, on the roster and on the cards', async () => {
-  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(3)}, async ({page}) => {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, ...ON_CLOCK, query: '', init: prepare(3)}, async ({page}) => {
     const dialogs = [], fetched = [];
     page.on('dialog', (d) => {
       dialogs.push(d.message());
@@ -490,12 +491,12 @@ test('names and own rules made of markup show as typed, on the roster and on the
 // The engine reads the keyboard's field once a frame: what was typed or
 // pasted in the same frame as Enter must reach it all the same.
 test('what is typed just before Enter is kept, in a name and in an own rule', async () => {
-  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)}, async ({page}) => {
+  await withApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, ...ON_CLOCK, query: '', init: prepare(5)}, async ({page}) => {
     await answerLaunch(page);
     await typeName(page, 0, 'Ana', {patient: false});
     await typeName(page, 1, 'Bruno', {patient: false, paste: true});
     await typeName(page, 2, 'Léa 🍺', {patient: false, paste: true});
-    await page.waitForTimeout(100);
+    await advance(page, 100);
     assert.deepEqual(await rosterNames(page), ['Ana', 'Bruno', 'Léa 🍺']);
     await startGame(page, 1);
     await addOwnRule(page, 'Left hand only', {patient: false});
@@ -504,7 +505,7 @@ test('what is typed just before Enter is kept, in a name and in an own rule', as
 });
 
 test('an own rule at the length limit keeps whole characters', async () => {
-    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, query: '', init: prepare(5)});
+    const app = await openApp(suite, {viewport: {width: 390, height: 844}, device: PHONE, ...ON_CLOCK, query: '', init: prepare(5)});
     try {
       const {page} = app;
       await answerLaunch(page);

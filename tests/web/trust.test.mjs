@@ -5,17 +5,18 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {DIST, ROOT, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, routeDecks, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {DIST, ROOT, advance, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, routeDecks, runUntil, runUntilStill, sleep, tap, test,
+  waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
-const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}};
-const LANDSCAPE_PHONE = {viewport: {width: 844, height: 390}, device: {hasTouch: true, isMobile: true}};
+// On the test's clock, run past the read guard and a bottle's spin.
+const PHONE = {viewport: {width: 390, height: 844}, device: {hasTouch: true, isMobile: true}, clock: true};
+const LANDSCAPE_PHONE = {viewport: {width: 844, height: 390}, device: {hasTouch: true, isMobile: true}, clock: true};
 const TOUCH = {touch: true};
 const READ = 400;  // ms: past the card's read guard
 const LANGS = [{lang: 'en', query: 'lang=en'}, {lang: 'fr', query: 'lang=fr'}];
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // In one look: an object can leave the page between two.
 function shown(page, name) {
@@ -69,10 +70,19 @@ function cardOf(page) {
   });
 }
 
+// The clock run until the bottle has left the card (at most 15 s of the page's time).
+function bottleGone(page) {
+  return runUntil(page, async () => !(await shown(page, 'Bottle')), {stepMs: 100, what: 'the bottle to stop'});
+}
+
 // One card on, as a player who has read it: past the guard, past the
 // next-player panel and a bottle (spun and stopped).
 async function nextCard(page) {
-  await sleep(READ);
+  const look = async () => [await cardOf(page), await shown(page, 'NextPlayer'), await shown(page, 'Bottle')].join('|');
+  const before0 = await look();
+  await advance(page, READ);
+  // What came up during the pause (a bottle after its card's frame) is read too.
+  if ((await look()) !== before0) await advance(page, READ);
   if (await shown(page, 'NextPlayer')) {
     await tap(page, 'NextPlayerClose', TOUCH);
     await waitShown(page, 'NextPlayer', false);
@@ -80,7 +90,7 @@ async function nextCard(page) {
   }
   if (await shown(page, 'Bottle')) {
     await tap(page, 'TapArea', TOUCH);  // spin
-    await waitShown(page, 'Bottle', false, 15000);  // it stops by itself 3 s after it rests
+    await bottleGone(page);  // it stops by itself 3 s after it rests
     return;
   }
   const before = await cardOf(page);
@@ -221,7 +231,7 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
         await nextCard(page);
       }
       if (found) {
-        await sleep(READ);
+        await advance(page, READ);
         await tap(page, 'TapArea', TOUCH);
         await page.waitForFunction(() => document.querySelector('#stage [data-object="Bottle"]').style.transform !== '');
         const bottleCard = await cardOf(page);
@@ -230,7 +240,7 @@ test('a reload mid-game and mid-spin comes back to the same card, names and rule
         await waitShown(page, 'Bottle');
         assert.equal(await shown(page, 'CardText'), false, 'the bottle\'s card still waits');
         assert.equal(await cardOf(page), bottleCard);
-        await sleep(READ);
+        await advance(page, READ);
         await tap(page, 'TapArea', TOUCH);  // and it spins again
         await page.waitForFunction(() => /rotate/.test(document.querySelector('#stage [data-object="Bottle"]').style.transform));
       }
@@ -264,17 +274,17 @@ test('a double tap moves one card on, never two', async () => {
         await nextCard(page);
         continue;
       }
-      await sleep(READ);
+      await advance(page, READ);
       const before = await cardOf(page);
       const box = await object(page, 'TapArea').boundingBox();
       const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
       const clicksBefore = clicks.length;
       await page.touchscreen.tap(x, y);
-      await sleep(100);
+      await advance(page, 100);
       await page.touchscreen.tap(x, y);
-      await sleep(150);
-      await page.evaluate(() => new Promise((r) => requestIdleCallback(r, {timeout: 500})));
-      await sleep(50);
+      // Both taps handled, their frames drawn and their lines logged.
+      await advance(page, 200);
+      await nextFrames(page, 2);
       doubles++;
       if ((await cardOf(page)) !== before || (await shown(page, 'NextPlayer'))) moved++;
       assert.equal(clicks.length - clicksBefore, 1, `double tap ${doubles}: one tap reaches the game`);
@@ -312,17 +322,10 @@ test('with less motion asked for, a new card cross-fades and the bottle makes a 
     const faded = kinds.size > 0;
     assert.ok(faded, 'a new card was seen fading in');
     assert.equal(await shown(page, 'Bottle'), true, 'a bottle within the game');
-    await sleep(READ);
+    await advance(page, READ);
     await tap(page, 'TapArea', TOUCH);
     const turn = () => object(page, 'Bottle').evaluate((e) => e.style.transform);
-    let last = await turn(), still = Date.now();
-    const t0 = Date.now();
-    while (Date.now() - still < 400) {
-      assert.ok(Date.now() - t0 < 4000, 'a short turn');
-      await sleep(40);
-      const now = await turn();
-      if (now !== last) [last, still] = [now, Date.now()];
-    }
+    const last = await runUntilStill(page, turn, {stillMs: 400, stepMs: 40, maxMs: 4000, what: 'a short turn'});
     assert.notEqual(last, '', 'it turned');
     assert.deepEqual(app.errors, []);
   } finally {
@@ -446,13 +449,13 @@ test('a deck that runs out at count 10 ends the game and the next game plays: it
     await waitShown(page, 'EndGame', false);
     for (let k = 0; k < 10 && !(await shown(page, 'Bottle')); k++) await nextCard(page);
     assert.equal(await shown(page, 'Bottle'), true, 'a bottle in the second deck');
-    await sleep(READ);
+    await advance(page, READ);
     await tap(page, 'TapArea', TOUCH);
     const turn = () => object(page, 'Bottle').evaluate((e) => e.style.transform);
     const t0 = await turn();
-    await sleep(300);
+    await advance(page, 300);
     assert.notEqual(await turn(), t0, 'the bottle turns: no pause is left over');
-    await waitShown(page, 'Bottle', false, 15000);
+    await bottleGone(page);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();

@@ -125,14 +125,19 @@ row = obj("Row", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "
     # Shown on the row being typed into (the page draws its outline and the caret).
     obj("EditMark", fill(), [image("#ffce5424", radius=16, raycast=False), group(0, False)]),
     obj("Placeholder", at(0, 0, 0, 0, 1, 1), [text("", 1)]),
-    obj("NameText", fill(64, 0, 64, 0), [text("", 20, WHITE, align="left", fit=True), {"type": "textScript", "placeHolder": "rowHint"}]),
-    obj("NameField", fill(64, 0, 64, 0), [image("#00000000"), {"type": "TextFieldScript"}, tr("a11y_name")], [
+    obj("NameText", fill(64, 0, 116, 0), [text("", 20, WHITE, align="left", fit=True), {"type": "textScript", "placeHolder": "rowHint"}]),
+    # The whole name is a target: a tap on it opens it for typing.
+    obj("NameField", fill(64, 0, 116, 0), [image("#00000000"), {"type": "TextFieldScript"}, tr("a11y_name")], [
         obj("Hint", fill(), [text("", 18, MUTED, align="left"), group(1, False), {"type": "placeholderTranslation"}], id="rowHint"),
     ]),
     obj("RemoveButton", at(0, 0.5, 6, 0, 52, 52, 0, 0.5), [image("#00000000"), button(label="a11y_remove"), tr("a11y_remove")],
         [obj("Icon", fill(12, 12, 12, 12), [image(MUTED, "remove", raycast=False)])]),
     obj("EditButton", at(1, 0.5, -6, 0, 52, 52, 1, 0.5), [image("#00000000"), button(label="a11y_edit"), tr("a11y_edit")],
         [obj("Icon", fill(12, 12, 12, 12), [image(WHITE, "edit", raycast=False)])]),
+    # The player's switches; the dot shows that one is off, never which.
+    obj("SettingsButton", at(1, 0.5, -60, 0, 52, 52, 1, 0.5), [image("#00000000"), button(label="a11y_settings"), tr("a11y_settings")],
+        [obj("Icon", fill(13, 13, 13, 13), [image(MUTED, "switches", raycast=False)])]),
+    obj("SettingsMark", at(1, 0.5, -64, -12, 12, 12, 1, 0.5), [image(ACCENT, radius=6, raycast=False), group(0, False)]),
 ], id="rowTemplate")
 
 # ---- a row of the rules-in-force list, copied for each rule ----
@@ -148,12 +153,12 @@ rule_row = obj("RuleRow", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0
 start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "TableScript"}], [
     obj("Best", top(112, 44, 24, 24), [text("", 15, MUTED)], id="best"),
     icon_button("ShareButton", at(1, 0, -12, 12, 48, 48), "share", "a11y_share", (BA, "ButtonActions", "shareToTwitter")),
-    obj("Scroll Rect", fill(16, 164, 16, 104), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
+    obj("Scroll Rect", fill(16, 164, 16, 124), [image("#00000000"), {"type": "ScrollView", "content": "roster"}], [
         obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
             [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
              {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best",
-              "screens": BA},
-             {"type": "rosterRows", "roster": "roster"}], [
+               "screens": BA, "sheet": "playerSheet", "removedToast": "removedToast", "removedText": "removedText"},
+              {"type": "rosterRows", "roster": "roster", "fewNames": "fewNames"}], [
             obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
                 [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
                 obj("Label", fill(64, 0, 16, 0), [text("", 19, ACCENT, align="left", bold=True)]),
@@ -161,19 +166,55 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
             ], id="addPlayerCell"),
         ], id="roster"),
     ]),
-    obj("StartButton", bottom(20, 76, 20, 20), [image(ACCENT, radius=22),
+    obj("StartButton", bottom(38, 76, 20, 20), [image(ACCENT, radius=22),
         button(("roster", "CellScript", "StartButton"), (BA, "ButtonActions", "ShowTheCategories"), (BA, "Screens", "Report")), {"type": "startButton"}], [
         obj("Text1", top(10, 36), [text("", 26, DARK, bold=True)]),
         obj("Text2", top(44, 22), [text("", 15, DARK)]),
     ]),
+    # While fewer than two rows have names: Start still works.
+    obj("FewNames", bottom(8, 26, 20, 20), [text("", 14, MUTED, fit=True, role="status")], id="fewNames"),
+    # For a few seconds after a row is removed.
+    obj("RemovedToast", bottom(128, 56, 16, 16), [image("#3a2d5c", radius=16), group(0, False)], [
+        obj("RemovedText", fill(16, 0, 112, 0), [text("", 16, WHITE, align="left", fit=True, role="status")], id="removedText"),
+        text_button("RemovedUndoButton", at(1, 0.5, -6, 0, 100, 48, 1, 0.5), "roster_undo", ("roster", "CellScript", "undoRemove"),
+                    size=17),
+    ], id="removedToast"),
 ])
+
+
+def switch_row(name, y, key, handler, state_id):
+    """One line of the player sheet: what it is on the left, its state on the right."""
+    return obj(name, top(y, 60, 20, 20), [image("#ffffff14", radius=14), button(("playerSheet", "PlayerSheet", handler))], [
+        obj("Label", fill(16, 0, 110, 0), [text("", 18, WHITE, align="left", fit=True), tr(key)]),
+        obj(state_id[0].upper() + state_id[1:], fill(0, 0, 16, 0), [text("", 18, ACCENT, align="right", bold=True, fit=True)],
+            id=state_id),
+    ], id=name[0].lower() + name[1:])
+
+
+# One player's switches, over the roster. A tap outside the box closes it.
+player_sheet = obj("PlayerSheet", fill(), [group(0, False),
+    {"type": "PlayerSheet", "roster": "roster", "panel": "playerSheet", "title": "sheetTitle",
+     "alcoholButton": "alcoholSwitch", "flirtyButton": "flirtySwitch", "contactButton": "contactSwitch",
+     "togetherButton": "togetherSwitch", "alcoholState": "alcoholState", "flirtyState": "flirtyState",
+     "contactState": "contactState", "togetherState": "togetherState"}], [
+    obj("SheetOutside", fill(), [image(OVERLAY), button(("playerSheet", "PlayerSheet", "Close"), label="sheet_close"), tr("sheet_close")]),
+    obj("SheetBox", at(0.5, 0.5, 0, 0, 340, 470), [image(PANEL, radius=24)], [
+        obj("SheetTitle", top(18, 44, 24, 24), [text("", 24, ACCENT, bold=True, fit=True)], id="sheetTitle"),
+        switch_row("AlcoholSwitch", 72, "sheet_alcohol", "ToggleAlcohol", "alcoholState"),
+        switch_row("FlirtySwitch", 140, "sheet_flirty", "ToggleFlirty", "flirtyState"),
+        switch_row("ContactSwitch", 208, "sheet_contact", "ToggleContact", "contactState"),
+        switch_row("TogetherSwitch", 276, "sheet_together", "NextPartner", "togetherState"),
+        obj("SheetNote", top(342, 52, 24, 24), [text("", 13, MUTED, fit=True), tr("sheet_note")]),
+        text_button("SheetDone", bottom(16, 52, 24, 24), "sheet_done", ("playerSheet", "PlayerSheet", "Close")),
+    ]),
+], id="playerSheet")
 
 
 def category_button(n, r, bindings, title_id, desc_id, name):
     return obj(name, r, [image(DECKS[n - 1], radius=24), button(*bindings), group(1, True)], [
         obj("Emblem", at(0.5, 0, 0, 14, 56, 56, 0.5, 0), [image(WHITE, f"deck{n}", raycast=False)]),
-        obj("Title", top(74, 38, 12, 12), [text("", 26, DARK, bold=True, rich=(n == 4))], id=title_id),
-        obj("Description", top(112, 66, 18, 18), [text("", 15, DARK, fit=True)], id=desc_id),
+        obj("Title", top(74, 38, 12, 12), [text("", 26, DARK, bold=True, fit=True, rich=(n == 4))], id=title_id),
+        obj("Description", top(112, 66, 14, 14), [text("", 15, DARK, fit=True)], id=desc_id),
     ], id=f"{name[0].lower()}{name[1:]}")
 
 
@@ -181,29 +222,45 @@ def page(name, buttons):
     return obj(name, None, [], buttons)
 
 
-cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-48, 190]}
+cat_rect = lambda y: {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "pivot": [0.5, 0.5], "pos": [0, y], "size": [-40, 190]}
 cat_bind = {
     1: [(GS, "GameScript", "StartGameCategoryScript"), (BA, "ButtonActions", "StartGameCategory"), (BA, "Screens", "Report")],
     2: [(CPS, "CategoriesPanelScript", "category2Press"), (BA, "Screens", "Report")],
     3: [(CPS, "CategoriesPanelScript", "category3Press"), (BA, "Screens", "Report")],
     4: [(CPS, "CategoriesPanelScript", "category4Press"), (BA, "Screens", "Report")],
 }
+
+
+def page_arrow(name, x, sprite, key, handler, id):
+    """A big round arrow beside the page dots; the page script hides it where it leads nowhere."""
+    b = icon_button(name, at(0.5, 1, x, -12, 60, 60, 0.5, 1), sprite, key, (CPS, "CategoriesPanelScript", handler))
+    b["components"].append(group(1, True))
+    b["id"] = id
+    return b
+
+
+# Two decks a page; where the page is wide enough for two pages side by
+# side (a tablet), all four show at once and the arrows and dots go.
 categories_panel = obj("CategoriesPanel", fill(), [image(BG), group(0, False),
     {"type": "CategoriesPanelScript", "category1": "category1Button", "category2": "category2Button",
      "category3": "category3Button", "category4": "category4Button", "pageIndex": "pageIndex",
-     "indexPage1": "page1", "indexPage2": "page2", "indexPage3": "page3", "gs": GS, "ba": BA, "scrollView": "pager",
+     "indexPage1": "page1", "indexPage2": "page2", "indexPage3": "page2", "gs": GS, "ba": BA, "scrollView": "pager",
+     "previousArrow": "previousPage", "nextArrow": "nextPage", "indicatorGroup": "pageIndex",
      "gameOverScreens": ["end2Title", "end2Desc", "end3Title", "end3Desc", "end4Title", "end4Desc", "end1Title", "end1Desc"]}], [
     icon_button("BackButton", at(0, 0, 12, 12, 48, 48), "back", "a11y_back", (BA, "ButtonActions", "BackButtonAction")),
-    obj("Pager", fill(0, 116, 0, 56), [image("#00000000"), {"type": "ScrollView", "content": "pages", "vertical": False,
+    obj("Pager", fill(0, 116, 0, 84), [image("#00000000"), {"type": "ScrollView", "content": "pages", "vertical": False,
                                                              "horizontal": True, "paging": True}], [
-        obj("Pages", None, [{"type": "PageLayout"}], [
+        obj("Pages", None, [{"type": "PageLayout", "minPageWidth": 210}], [
             page("Page1", [category_button(1, cat_rect(-104), cat_bind[1], "cat1Title", "cat1Desc", "Category1Button"),
                            category_button(2, cat_rect(104), cat_bind[2], "cat2Title", "cat2Desc", "Category2Button")]),
-            page("Page2", [category_button(3, cat_rect(0), cat_bind[3], "cat3Title", "cat3Desc", "Category3Button")]),
-            page("Page3", [category_button(4, cat_rect(0), cat_bind[4], "cat4Title", "cat4Desc", "Category4Button")]),
+            page("Page2", [category_button(3, cat_rect(-104), cat_bind[3], "cat3Title", "cat3Desc", "Category3Button"),
+                           category_button(4, cat_rect(104), cat_bind[4], "cat4Title", "cat4Desc", "Category4Button")]),
         ], id="pages"),
     ], id="pager"),
-    obj("PageIndex", at(0.5, 1, 0, -20, 72, 16, 0.5, 1), [image(WHITE, "page1", raycast=False)], id="pageIndex"),
+    page_arrow("PreviousPageButton", -112, "back", "a11y_previous_decks", "showPreviousPage", "previousPage"),
+    page_arrow("NextPageButton", 112, "next", "a11y_next_decks", "showNextPage", "nextPage"),
+    obj("PageIndex", at(0.5, 1, 0, -34, 48, 16, 0.5, 1), [image(WHITE, "page1", raycast=False), group(1, False)],
+        id="pageIndex"),
 ], id=CPS)
 
 
@@ -227,7 +284,10 @@ game_panel = obj("GamePanel", fill(), [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), (BA, "Screens", "Report"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
-    obj("CardText", fill(44, 76, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
+    # Who sits the card out, who takes the other way out of its sips.
+    obj("CardNote", top(66, 30, 56, 56), [text("", 15, DARK, bold=True, fit=True, role="status"),
+                                         {"type": "cardNote", "game": GS, "label": "cardNote"}], id="cardNote"),
+    obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge",
@@ -267,7 +327,7 @@ game_panel = obj("GamePanel", fill(), [
         [image(PANEL, radius=18), group(0, False),
          {"type": "RulesInForcePanel", "game": GS, "drawer": "rulesDrawer", "list": "rulesList", "rowTemplate": "ruleRowTemplate",
           "emptyText": "rulesEmpty", "toggleLabel": "rulesToggleLabel",
-          "beside": ["cardText", "bottle", "cardSubtitle", "bottleHintText"]}], [
+          "beside": ["cardText", "cardNote", "bottle", "cardSubtitle", "bottleHintText"]}], [
         obj("RulesTitle", top(8, 40, 16, 56), [text("", 18, ACCENT, align="left", bold=True, fit=True), tr("rules_title")]),
         icon_button("CloseRulesButton", at(1, 0, -4, 4, 48, 48), "close", "close_translation",
                     ("rulesDrawer", "RulesInForcePanel", "Close"), bg="#ffffff00"),
@@ -382,7 +442,7 @@ for ch in notice["children"]:
 tap_shield = obj("TapShield", fill(), [group(0, False)], id="tapShield")
 
 scene = {"canvas": [360, 640], "templates": [row, rule_row],
-         "objects": [app, start_panel, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice, tap_shield]}
+         "objects": [app, start_panel, player_sheet, categories_panel, game_panel, title_icon, leave_confirm, rate_me, notice, tap_shield]}
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "..", "data", "scene.json")

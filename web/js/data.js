@@ -4,7 +4,8 @@
 // come one file per deck, as the build writes them (Json_ENG_1 for the first
 // English deck), each read only at a game's start: the first deck's download
 // starts from the page's head (index.html), the others once a game has shown
-// or the page is idle (otherDecks; not on a first visit, start.js), and a
+// or the page is idle (otherDecks, or on a first visit the service worker:
+// start.js), and a
 // deck a game asks for that is not on its way yet at once. The engine reads
 // them all through loadText, and asks textComing whether one it lacks is
 // still on its way: a game started before its cards are in waits for the
@@ -17,10 +18,42 @@ import {wake} from './frames.js';  // so that a resting engine sees what came in
 const texts = new Map();
 const sceneParam = params.get('scene');
 const sceneName = sceneParam === null ? 'scene' : sceneParam;
+// A download that stalls (no answer, or no byte for STALL_MS) is given up,
+// so that a link that hangs ends in the "could not load" message, as one
+// that fails does, rather than in a page that waits for good. The body is
+// watched as it is read (a stream passed through), so a slow link that
+// keeps sending is never cut off.
+const STALL_MS = 8000;
 export async function fetchOk(url) {
-  const r = await fetch(url, {credentials: 'same-origin'});
-  if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
-  return r;
+  const control = new AbortController();
+  let timer = 0;
+  const arm = () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => control.abort(new Error(url + ': no data for ' + STALL_MS / 1000 + ' s')), STALL_MS);
+  };
+  arm();
+  let r;
+  try {
+    r = await fetch(url, {credentials: 'same-origin', signal: control.signal});
+  } catch (e) {
+    clearTimeout(timer);
+    throw e;
+  }
+  if (!r.ok || !r.body || !window.TransformStream) {
+    clearTimeout(timer);
+    if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+    return r;
+  }
+  const watched = r.body.pipeThrough(new TransformStream({
+    transform(chunk, out) {
+      arm();
+      out.enqueue(chunk);
+    },
+    flush() {
+      clearTimeout(timer);
+    },
+  }));
+  return new Response(watched, {status: r.status, statusText: r.statusText, headers: r.headers});
 }
 
 // The data files of this build, as the page names them, so that nothing
@@ -89,22 +122,29 @@ export function otherDecks() {
 }
 
 // The files of the player's language's decks, as the service worker names
-// them: every one, or those this visit has downloaded, once the downloads
-// under way are over.
-export async function deckFiles(all) {
-  if (!all) await Promise.all([...decks.values()].map((deck) => deck.settled));
-  return [...decks.keys()].filter((name) => all || texts.has(name)).map((name) => 'data/' + files.get(name));
+// them, once the downloads under way are over (so that the worker never
+// fetches one the page is still fetching).
+export async function deckFiles() {
+  await Promise.all([...decks.values()].map((deck) => deck.settled));
+  return [...decks.keys()].map((name) => 'data/' + files.get(name));
 }
 
 // A language's start file, as index.html names it.
 export function startTexts(fr) {
-  const meta = document.querySelector('meta[name="clinko-texts"]');
+  const meta = document.querySelector('meta[name="clinko-texts"], meta[name="clinko-texts-inline"]');
   return meta && meta.getAttribute(fr ? 'data-fr' : 'data-en');
 }
 
+// A data block's text when index.html carries it (the build's
+// CLINKO_WEB_INLINE), else null.
+function inline(id) {
+  const block = document.getElementById(id);
+  return block ? block.textContent : null;
+}
+
 // A language's start file: texts by name, JSON ones as JSON.
-async function fetchTexts(url) {
-  const all = await (await fetchOk(url)).json();
+async function fetchTexts(url, carried) {
+  const all = carried !== null ? JSON.parse(carried) : await (await fetchOk(url)).json();
   for (const [name, text] of Object.entries(all)) texts.set(name, typeof text === 'string' ? text : JSON.stringify(text));
 }
 
@@ -114,10 +154,12 @@ async function fetchTexts(url) {
 // beside them.
 export function preload() {
   const link = document.getElementById('clinko-start');
-  const own = startTexts(french);
+  const own = startTexts(french), ownCarried = inline(french ? 'clinko-texts-fr' : 'clinko-texts-en');
+  const sceneCarried = inline('clinko-start-data');
   const start = (async () => {
-    const scene = fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
-    await Promise.all([scene.then((text) => texts.set('scene', text)), own && fetchTexts(own)]);
+    const scene = sceneCarried !== null ? Promise.resolve(sceneCarried)
+      : fetchOk((link && link.getAttribute('href')) || 'start.json').then((r) => r.text());
+    await Promise.all([scene.then((text) => texts.set('scene', text)), (own || ownCarried !== null) && fetchTexts(own, ownCarried)]);
     // Another scene (?scene=, as the tests ask for theirs) comes on its own,
     // listed by the build or not; one that is not there is reported missing.
     if (PLAIN_NAME.test(sceneName) && !texts.has(sceneName)) {

@@ -3,7 +3,7 @@
 // screen on, vibration, opening an address, the device's description, and
 // the engine's log, written to the console when the page is idle.
 
-import {TEXT} from './core.js';
+import {TEXT, app, fail, stage} from './core.js';
 import {frameCount, wake} from './frames.js';
 
 // ---- the on-screen keyboard ----
@@ -15,11 +15,26 @@ keyboard.autocomplete = 'off';
 keyboard.setAttribute('autocapitalize', 'sentences');
 keyboard.setAttribute('enterkeyhint', 'done');
 keyboard.setAttribute('aria-label', TEXT.entry);
-keyboard.addEventListener('keydown', (e) => {
-  if (e.key === 'Enter' || e.key === 'Escape') {
-    e.preventDefault();
-    keyboard.blur();
+// Out of the Tab order: the control being edited focuses it; it is never a
+// stop of its own.
+keyboard.tabIndex = -1;
+// Enter goes to the engine first, inside the key's event so that it may open
+// the keyboard again at once (the roster's next row); one it does not take
+// closes the field, as Escape does.
+function enterTaken() {
+  if (!app.running) return false;
+  try {
+    return app.M._clk_enter() !== 0;
+  } catch (e) {
+    fail(e);
+    return false;
   }
+}
+keyboard.addEventListener('keydown', (e) => {
+  if (e.key !== 'Enter' && e.key !== 'Escape') return;
+  e.preventDefault();
+  if (e.key === 'Enter' && (e.repeat || enterTaken())) return;
+  keyboard.blur();
 });
 // The engine reads the field once a frame: once the field has lost the
 // focus it still counts as open for the next engine frame, so that what
@@ -54,6 +69,13 @@ export function keyboardOpen(text) {
 
 export function keyboardText() {
   return keyboard.value;
+}
+
+// Closes the field and focuses the control of the object named `next`.
+export function keyboardClose(next) {
+  keyboard.blur();
+  const el = next ? stage.querySelector(`[data-object="${CSS.escape(next)}"]`) : null;
+  if (el) el.focus({preventScroll: true});
 }
 
 export function keyboardSetText(text) {

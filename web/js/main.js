@@ -25,7 +25,8 @@
 
 import {app, language, params, showFatal} from './core.js';
 import {loadText, textComing} from './data.js';
-import {acquireWakeLock, deviceModel, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log, online,
+import {acquireWakeLock, deviceModel, keyboardClose, keyboardOpen, keyboardSetText, keyboardText, keyboardVisible, log,
+        online,
         openUrl, appAddress, setKeepAwake, vibrate} from './device.js';
 import {alertOpen, showAlert} from './alert.js';
 import {frameCount} from './frames.js';
@@ -58,6 +59,7 @@ const bridge = {
   keyboardText,
   keyboardSetText,
   keyboardVisible,
+  keyboardClose,
   log,
   prefsLoad,
   prefsSetAside,

@@ -25,6 +25,7 @@ export const BRIDGE = [
   'keyboardText',
   'keyboardSetText',
   'keyboardVisible',
+  'keyboardClose',
   'log',
   'prefsLoad',
   'prefsSetAside',
@@ -54,6 +55,7 @@ export const EXPORTS = [
   'clk_visibility',
   'clk_target_fps',
   'clk_back',
+  'clk_enter',
 ];
 
 // The render ops (platform/engine/render.cpp writes them, ops.js and draw.js

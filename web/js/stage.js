@@ -66,9 +66,11 @@ function placement(vw, vh) {
     const rotation = lockState === 'fallback' && turned() ? 180 : 0;
     return {ox: 0, oy: 0, scale, rotation, letterbox: false, cw: vw / scale, ch: vh / scale};
   }
-  // A phone is turned by hand, so the stage turns with it; a tablet has
-  // room to show the other shape upright, boxed like a desktop.
-  if (touchDevice() && Math.min(vw, vh) < TABLET_SHORT_SIDE) {
+  // A phone is turned by hand, so the stage turns with it. So is a tablet
+  // for a game: a landscape band across an upright tablet would use a third
+  // of its screen. Held sideways, a tablet has room for the menus' column
+  // upright, boxed like a desktop.
+  if (touchDevice() && (requested !== PORTRAIT || Math.min(vw, vh) < TABLET_SHORT_SIDE)) {
     const scale = fitScale(vw, vh);
     return {ox: 0, oy: 0, scale, rotation: stageRotation(), letterbox: false, cw: vh / scale, ch: vw / scale};
   }

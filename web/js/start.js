@@ -9,10 +9,24 @@ import {startFrames} from './frames.js';
 import {deliverEarlyInput} from './input.js';
 import {resendSize} from './stage.js';
 
-// The module's file, under the content-hashed name that index.html preloads.
+// The module's file, under the content-hashed name that index.html preloads
+// (or names, when it carries the module itself).
 export function wasmUrl() {
   const link = document.getElementById('clinko-wasm');
-  return (link && link.getAttribute('href')) || 'clinko.wasm';
+  return (link && (link.getAttribute('href') || link.getAttribute('data-href'))) || 'clinko.wasm';
+}
+
+// The module's bytes when index.html carries them, as hex in a data block
+// (the build's CLINKO_WEB_INLINE), else null. Read once, then dropped.
+function inlineWasm() {
+  const block = document.getElementById('clinko-wasm-hex');
+  if (!block) return null;
+  const hex = block.textContent.trim();
+  block.remove();
+  const digit = (c) => (c < 58 ? c - 48 : c - 87);  // '0'-'9', 'a'-'f'
+  const bytes = new Uint8Array(hex.length >> 1);
+  for (let i = 0, k = 0; i < bytes.length; i++, k += 2) bytes[i] = (digit(hex.charCodeAt(k)) << 4) | digit(hex.charCodeAt(k + 1));
+  return bytes;
 }
 
 // The service worker (sw.js) keeps the game for offline play. It registers
@@ -20,11 +34,11 @@ export function wasmUrl() {
 // (its first card painted and fitted by then, even on a slow phone) or once
 // the page has been loaded 5 s and is idle. On a first visit its install
 // downloads only what the page has not needed yet (the worker's script,
-// the manifest), and it keeps the decks the page has; another deck comes
-// when a game asks for it, and is kept as it passes. A page that starts under a
-// worker (a later visit) fetches the other decks at that moment, through
-// it, and has it keep what else plays offline: every deck, the other
-// language's texts.
+// the manifest), and then it keeps every deck of the player's language,
+// one at a time (those the page has come from the browser's cache), so
+// that a first visit that reached a card plays every deck offline. A page
+// that starts under a worker (a later visit) fetches the other decks at
+// that moment, through it, and has it keep the other language's texts too.
 // Where there is none (file://, a plain-http address other than this
 // machine's) or it is refused, the game just plays online, with every deck
 // fetched at that moment.
@@ -58,7 +72,9 @@ function laterDownloads() {
       return;  // refused
     }
     const registration = await worker.ready;
-    const keep = controlled ? [...(await deckFiles(true)), startTexts(!french)] : await deckFiles(false);
+    // (The other language's texts, unless the page carries them.)
+    const other = document.getElementById(french ? 'clinko-texts-en' : 'clinko-texts-fr') ? [] : [startTexts(!french)];
+    const keep = controlled ? [...(await deckFiles()), ...other] : await deckFiles();
     if (registration.active) registration.active.postMessage({keep});
   }).catch(() => {});
 }
@@ -101,11 +117,17 @@ export function start(bridge) {
   // The module and the data load side by side; main runs once both are in.
   function instantiateWasm(imports, receive) {
     later(async () => {
-      const r = await fetchOk(wasmUrl());
-      const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
-      const result = type === 'application/wasm' && WebAssembly.instantiateStreaming
-        ? await WebAssembly.instantiateStreaming(r, imports)
-        : await WebAssembly.instantiate(await r.arrayBuffer(), imports);
+      const bytes = inlineWasm();
+      let result;
+      if (bytes) {
+        result = await WebAssembly.instantiate(bytes, imports);
+      } else {
+        const r = await fetchOk(wasmUrl());
+        const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
+        result = type === 'application/wasm' && WebAssembly.instantiateStreaming
+          ? await WebAssembly.instantiateStreaming(r, imports)
+          : await WebAssembly.instantiate(await r.arrayBuffer(), imports);
+      }
       await dataReady;
       receive(result.instance, result.module);
     }).catch(fail);

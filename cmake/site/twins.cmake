@@ -1,0 +1,65 @@
+# The .gz and .br twins, the list that `clinko serve` reads, and the
+# removal of whatever an earlier build left.
+
+# Precompressed twins of what compresses. A twin is remade when the
+# content of its file differs from what it was made from, or the tools
+# that made it from those of this build, as recorded in CLINKO_MODULE/twins.
+set(twins "")
+set(stale "")
+set(stamps "")
+foreach(rel IN LISTS made)
+  if(rel MATCHES "\\.(html|js|css|json|txt|svg|wasm|webmanifest)$")
+    set(f "${CLINKO_DIST}/${rel}")
+    list(APPEND twins "${rel}.gz" "${rel}.br")
+    file(SHA256 "${f}" sum)
+    string(PREPEND sum "zopfli brotli ")
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(stamp "${CLINKO_MODULE}/twins/${id}")
+    set(was "")
+    if(EXISTS "${stamp}")
+      file(READ "${stamp}" was)
+    endif()
+    if(NOT was STREQUAL sum OR NOT EXISTS "${f}.gz" OR NOT EXISTS "${f}.br")
+      list(APPEND stale "${f}")
+      list(APPEND stamps "${stamp}" "${sum}")
+    endif()
+  endif()
+endforeach()
+if(stale)
+  # Zopfli writes the same gzip format as gzip -9, some 5% smaller, for a
+  # second or two of build time; every browser and server reads it.
+  find_program(ZOPFLI zopfli REQUIRED)
+  find_program(BROTLI brotli REQUIRED)
+  execute_process(COMMAND "${ZOPFLI}" ${stale} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "site.cmake: zopfli failed")
+  endif()
+  execute_process(COMMAND "${BROTLI}" -q 11 -f ${stale} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "site.cmake: brotli failed")
+  endif()
+  while(stamps)
+    list(POP_FRONT stamps stamp sum)
+    file(WRITE "${stamp}" "${sum}")
+  endwhile()
+endif()
+# The list that `clinko serve` reads: the files it may serve, those it may
+# let browsers keep for good, and the page's policy.
+set(site_list "csp ${CLINKO_CSP}\n")
+foreach(rel IN LISTS made)
+  if(rel IN_LIST hashed)
+    string(APPEND site_list "immutable ${rel}\n")
+  else()
+    string(APPEND site_list "file ${rel}\n")
+  endif()
+endforeach()
+clinko_write(".clinko-files" "${site_list}")
+list(APPEND made ${twins})
+
+# Whatever an earlier build made and this one did not.
+file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE "${CLINKO_DIST}" "${CLINKO_DIST}/*")
+foreach(rel IN LISTS present)
+  if(NOT rel IN_LIST made)
+    file(REMOVE "${CLINKO_DIST}/${rel}")
+  endif()
+endforeach()
