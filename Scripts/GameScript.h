@@ -36,6 +36,10 @@ class GameScript : public eng::Component, public GameModel {
 
   eng::ObjectRef undoButton;  // with a Button and a panel group
 
+  // The card laid out twice for a device lying flat (TableMode); kept with
+  // the game in the session record.
+  bool tableMode = false;
+
   static bool inGame;
   bool running() const { return inGame; }  // for the components that read the game
 

@@ -42,6 +42,7 @@ bool GameScript::writeSession(eng::JsonWriter& w) const {
   w.StartObject();
   eng::write(w, "deck", print);
   eng::write(w, "side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left");
+  if (tableMode) eng::write(w, "table", true);
   // A bottle that was turning comes back waiting for its spin.
   if (spinBottle == Bottle::Rotate) game_record::writeFields(w, resting());
   else game_record::writeFields(w, model());
@@ -75,6 +76,8 @@ bool GameScript::resume(const Json& j) {
   eng::device().setOrientation(eng::Orientation::LandscapeLeft);
   if (const Json* s = eng::member(j, "side"); s && eng::is(*s, "right"))
     eng::device().setOrientation(eng::Orientation::LandscapeRight);
+  const Json* table = eng::member(j, "table");
+  tableMode = table && table->IsBool() && table->GetBool();
   eng::device().keepAwake(true);
   if (auto* body = bottleBody()) body->setAngularVelocity(0);
   showFace();

@@ -12,6 +12,7 @@
 #include "Scripts/PlayerSheet.h"
 #include "Scripts/ReadAloud.h"
 #include "Scripts/RosterRows.h"
+#include "Scripts/TableMode.h"
 #include "Scripts/RuleFieldSize.h"
 #include "Scripts/RulesPanel.h"
 #include "Scripts/Screens.h"
@@ -51,6 +52,7 @@ void registerGameTypes() {
   registerRulesInForcePanel();
   registerGameMarkers();
   registerReadAloud();
+  registerTableMode();
   registerRuleFieldSize();
   registerRosterRows();
 }

@@ -288,6 +288,16 @@ game_panel = obj("GamePanel", fill(), [
     obj("CardNote", top(66, 30, 56, 56), [text("", 15, DARK, bold=True, fit=True, role="status"),
                                          {"type": "cardNote", "game": GS, "label": "cardNote"}], id="cardNote"),
     obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
+    # Table mode's far half: the card turned toward the other side of the table.
+    obj("TableCopy", {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "size": [0, 0], "rotation": 180}, [group(1, False)], [
+        obj("CopyTitle", fill(), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="copyTitle"),
+        obj("CopyText", fill(), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="copyText"),
+    ], id="tableCopy", active=False),
+    obj("TableMode", fill(), [{"type": "TableMode", "game": GS, "button": "tableButton", "copy": "tableCopy",
+                               "copyTitle": "copyTitle", "copyText": "copyText"}], [
+        obj("TableButton", at(1, 1, -108, -10, 46, 46), [image("#1d1530cc", radius=23), button(("tableMode", "TableMode", "Toggle"))],
+            [obj("Label", fill(), [text("\u21c5", 24, WHITE, bold=True)])], id="tableButton"),
+    ], id="tableMode"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge",
