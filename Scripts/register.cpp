@@ -1,6 +1,7 @@
 #include "Scripts/register.h"
 
 #include "Scripts/ButtonActions.h"
+#include "Scripts/CardTimer.h"
 #include "Scripts/CardNote.h"
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
@@ -53,6 +54,7 @@ void registerGameTypes() {
   registerGameMarkers();
   registerReadAloud();
   registerTableMode();
+  registerCardTimer();
   registerRuleFieldSize();
   registerRosterRows();
 }

@@ -288,6 +288,13 @@ game_panel = obj("GamePanel", fill(), [
     obj("CardNote", top(66, 30, 56, 56), [text("", 15, DARK, bold=True, fit=True, role="status"),
                                          {"type": "cardNote", "game": GS, "label": "cardNote"}], id="cardNote"),
     obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
+    # A timed card's countdown, started by a tap on it.
+    obj("TimerRing", at(1, 1, -10, -60, 88, 88, 1, 1), [image("#1d1530e6", radius=44), button(("cardTimer", "CardTimer", "StartTimer")),
+                                                     group(0, False),
+                                                     {"type": "CardTimer", "game": GS, "ring": "cardTimer", "label": "timerLabel",
+                                                      "pauseWhile": ["leaveConfirm"]}], [
+        obj("TimerLabel", fill(8, 8, 8, 8), [text("", 15, WHITE, bold=True, fit=True)], id="timerLabel"),
+    ], id="cardTimer"),
     # Table mode's far half: the card turned toward the other side of the table.
     obj("TableCopy", {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "size": [0, 0], "rotation": 180}, [group(1, False)], [
         obj("CopyTitle", fill(), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="copyTitle"),
