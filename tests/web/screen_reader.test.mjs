@@ -84,7 +84,28 @@ for (const lang of ['en', 'fr']) {
       await tabTo(page, 'AcceptButton');
       await page.keyboard.press('Enter');
       await readPause();
-      // The decks name nobody: the roster's rows stay empty.
+      // Two names typed in through the roster's rows.
+      const typing = () => page.evaluate(() => document.activeElement?.id === 'keyboard');
+      for (const [row, name] of ['Zoé', 'Ben'].entries()) {
+        // Enter after a name may go on to the next row by itself.
+        for (let i = 0; i < 60 && !(await typing()); i++) {
+          const at = await page.evaluate(() => [...document.querySelectorAll('#stage [data-object="NameField"]')]
+            .indexOf(document.activeElement));
+          if (at === row) {
+            await page.keyboard.press('Enter');
+            await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
+            break;
+          }
+          await page.keyboard.press('Tab');
+        }
+        assert.ok(await typing(), `row ${row + 1} reached with Tab and Enter`);
+        await page.keyboard.insertText(name);
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(([i, n]) => document.querySelectorAll('#stage [data-object="NameText"]')[i]?.textContent === n,
+          [row, name]);
+        await readPause();
+      }
+      if (await typing()) await page.keyboard.press('Escape');
       assert.deepEqual((await tree(cdp)).unnamed, [], 'roster');
       await tabTo(page, 'StartButton');
       await page.keyboard.press('Enter');

@@ -303,7 +303,7 @@ game_panel = obj("GamePanel", fill(), [
     obj("TableMode", fill(), [{"type": "TableMode", "game": GS, "button": "tableButton", "copy": "tableCopy",
                                "copyTitle": "copyTitle", "copyText": "copyText"}], [
         obj("TableButton", at(1, 1, -108, -10, 46, 46), [image("#1d1530cc", radius=23), button(("tableMode", "TableMode", "Toggle"))],
-            [obj("Label", fill(), [text("\u21c5", 24, WHITE, bold=True)])], id="tableButton"),
+            [obj("Icon", fill(10, 10, 10, 10), [image(WHITE, "table", raycast=False)])], id="tableButton"),
     ], id="tableMode"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
