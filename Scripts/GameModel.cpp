@@ -229,8 +229,11 @@ std::optional<GameModel::Entry> GameModel::pickEntry(DrawHost& host, int code,
   const auto& list = *listOf(selectedCategory.get(), code);
   std::vector<int>& used = usedOf(code);
   int n = drawable(list, code);
+  // The same draws as without the memory, only more of them once the
+  // evening has seen some of the entries.
+  const bool avoid = avoidSeen(code, n);
   do e.index = host.random(0, n);
-  while (has(used, e.index));
+  while (has(used, e.index) || (avoid && evening.seen(categoryIndex, french, code, e.index)));
   if (code != card::Rule) used.push_back(e.index);
   if (std::find(rounds.begin(), rounds.end(), roundKey(code, e.index)) != rounds.end()) return std::nullopt;
   if (code == card::Rule) {
@@ -244,6 +247,18 @@ std::optional<GameModel::Entry> GameModel::pickEntry(DrawHost& host, int code,
     e.text = list[std::size_t(e.index)];
   }
   return e;
+}
+
+// Whether the pick should pass over the entries of code's list shown in the
+// evening's earlier games: while any other is left. A list seen whole starts
+// over from this game's entries, so the next game prefers the others.
+bool GameModel::avoidSeen(int code, int n) {
+  if (!evening.anySeen(categoryIndex, french, code)) return false;
+  const std::vector<int>& used = usedOf(code);
+  for (int i = 0; i < n; i++)
+    if (!has(used, i) && !evening.seen(categoryIndex, french, code, i)) return true;
+  evening.startOver(categoryIndex, french, code, used);
+  return false;
 }
 
 // The stop card at the front of the queue; its slot stays, emptied.
@@ -362,6 +377,7 @@ void GameModel::moveQueue(int code, const std::string& cardText, const std::stri
 
 // What the card leaves in the game's records.
 void GameModel::keep(int code, int index) {
+  if (code != card::OwnRule) evening.saw(categoryIndex, french, code, index);
   if (code == card::Bottle) {
     BottleTurn = kBottleCooldown;
     spinBottle = Bottle::Yes;

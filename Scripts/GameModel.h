@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/EveningMemory.h"
 #include "Scripts/GameCategory.h"
 #include "Scripts/PlayerChoice.h"
 #include "Scripts/RulesInForce.h"
@@ -139,6 +140,9 @@ class GameModel {
   int cardsShown = 0;   // completed draws, stop cards included
   int redraws = 0;      // draws given up and started over, this game
   bool ranOut = false;  // the game ended because no type could give a card
+  // The cards this tab's group has seen, by deck and language: outlives the
+  // game (newGame keeps it), and goes with the record of each.
+  EveningMemory evening;
 
   bool operator==(const GameModel&) const = default;
 
@@ -197,6 +201,7 @@ class GameModel {
   void moveQueue(int code, const std::string& cardText, const std::string& endText);
   void keep(int code, int index);
   bool typeAvailable(int code, const std::set<std::string>& ownGivenUp) const;
+  bool avoidSeen(int code, int n);
   std::vector<int>& usedOf(int code);
   const std::vector<int>& usedOf(int code) const;
 };

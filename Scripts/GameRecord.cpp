@@ -1,5 +1,6 @@
 #include "Scripts/GameRecord.h"
 
+#include <cassert>
 #include <utility>
 
 using eng::Json;
@@ -62,6 +63,7 @@ void put(eng::JsonWriter& w, const PlayerSwitches& s) {
   put(w, s.partner);
   w.EndArray();
 }
+void put(eng::JsonWriter& w, const EveningMemory& e) { put(w, e.masks); }
 void put(eng::JsonWriter& w, const GameModel::Card& c) {
   w.StartArray();
   put(w, c.code);
@@ -128,6 +130,12 @@ bool take(const Json& j, CardFace& f) {
   return true;
 }
 bool take(const Json& j, PlayerSwitches& s) { return takeTuple(j, s.alcohol, s.flirty, s.contact, s.partner); }
+bool take(const Json& j, EveningMemory& e) {
+  std::vector<std::string> masks;
+  if (!take(j, masks) || !EveningMemory::valid(masks)) return false;
+  e.masks = std::move(masks);
+  return true;
+}
 bool take(const Json& j, GameModel::Card& c) {
   GameModel::Card v;
   if (!takeTuple(j, v.code, v.index, v.text, v.endText, v.named)) return false;
@@ -175,6 +183,7 @@ const std::vector<Field>& fields() {
       field<&GameModel::cardsShown>("shown"),
       field<&GameModel::redraws>("redraws"),
       field<&GameModel::ranOut>("ranOut"),
+      field<&GameModel::evening>(kEvening),
   };
   return table;
 }
@@ -184,6 +193,13 @@ void writeFields(eng::JsonWriter& w, const GameModel& m) {
     w.Key(f.key);
     f.write(w, m);
   }
+}
+
+const Field& fieldOf(std::string_view key) {
+  for (const Field& f : fields())
+    if (key == f.key) return f;
+  assert(false && "no such field");
+  return fields().front();
 }
 
 std::string readFields(const Json& record, GameModel& m) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/GameModel.h"
@@ -22,6 +23,12 @@ struct Field {
 };
 
 const std::vector<Field>& fields();
+// The field of the table with this key (one that is there).
+const Field& fieldOf(std::string_view key);
+
+// The evening's memory outlives a game: between games the session record
+// keeps it on its own, under the same key, written by the same field.
+constexpr const char* kEvening = "evening";
 
 // Writes every field of the table as members of the object being written.
 void writeFields(eng::JsonWriter& w, const GameModel& m);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Scripts/GameRecord.h"
 #include "Scripts/ReturnJSON.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
@@ -32,6 +33,10 @@ std::string SessionKeeper::record() const {
   eng::JsonWriter w(out);
   w.StartObject();
   if (ended) eng::write(w, "category", g->categoryIndex);
+  if (!inGame && g && !g->evening.empty()) {  // a game's record carries it itself
+    w.Key(game_record::kEvening);
+    game_record::fieldOf(game_record::kEvening).write(w, g->model());
+  }
   eng::write(w, "format", kFormat);
   if (inGame) {
     w.Key("game");
@@ -116,6 +121,12 @@ void SessionKeeper::restore(const std::string& text) {
   auto* g = gs.get();
   auto* r = roster.get();
   if (!b || !g || !r) return;
+
+  // What the group saw in the evening's games so far (a record that has a
+  // game carries it in the game's).
+  if (const Json* e = eng::member(j, game_record::kEvening))
+    if (!game_record::fieldOf(game_record::kEvening).read(*e, g->model()))
+      eng::log("session record: no readable evening; starting it afresh");
 
   // The roster: as many rows as were kept, with their names and switches
   // (a record without switches, or with a bad entry, leaves them all on).

@@ -293,6 +293,11 @@ class Simulation {
     lastBottle_ = -1000;
     nonStop_ = 0;
     watching_ = newGame_ = true;
+    // A group plays a deck three times in a row, then another group comes:
+    // each group's games of the deck are one evening of it.
+    session_ = &sessions_[std::to_string(c) + ":" + roster_];
+    if (session_->played == 3) *session_ = {};
+    gs_->evening = o_.memory ? session_->evening : EveningMemory{};
     if (fromMenu && !tapControl("EndCategory" + std::to_string(c)))
       violation("the end-of-game button of category " + std::to_string(c) + " does not take the tap");
     if (!GameScript::inGame) {
@@ -468,9 +473,8 @@ class Simulation {
     if (stats_.exhausted) deck.exhaustedGames++;
     for (auto& [k, v] : stats_.byType) deck.byType[k] += v;
 
-    // A group plays a deck three times in a row, then another group comes.
-    Session& s = sessions_[std::to_string(stats_.category) + ":" + roster_];
-    if (s.played == 3) s = {};
+    Session& s = *session_;
+    s.evening = gs_->evening;
     s.played++;
     Repeats* r = s.played == 2 ? &deck.second : s.played == 3 ? &deck.third : nullptr;
     if (r) r->games++;
@@ -490,6 +494,7 @@ class Simulation {
   struct Session {
     int played = 0;
     std::set<std::string> seen;
+    EveningMemory evening;  // the game's memory after the group's last game
   };
 
   const Options& o_;
@@ -500,6 +505,7 @@ class Simulation {
   GameStats stats_;
   std::string roster_;
   std::map<std::string, Session> sessions_;  // by category and roster
+  Session* session_ = nullptr;               // the game's
   int game_ = 0, seenCards_ = 0, lastBottle_ = 0, nonStop_ = 0;
   bool watching_ = false, newGame_ = false, turnedLastFrame_ = false;
   std::size_t requestsSeen_ = 0;

@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> players;
   std::vector<PlayerSwitches> switches;  // by player, as --switches gave them
   bool randomSwitches = false;           // each game its own, from its seed
+  bool memory = true;                    // a roster's games of a deck are one evening
   int rowsMin = -1, rowsMax = -1;
   int category = 0;  // 0: all, each game the next one through the end-of-game menu
   bool json = false, verbose = false, help = false;

@@ -13,10 +13,12 @@ namespace {
 const char* kUsage =
     "usage: clinko simulate --games N [--seed S] [--lang en|fr] [--players \"Ana,Ben,Chloé\"]\n"
     "                       [--rows R|MIN-MAX] [--category 1-4|all] [--json] [--verbose] [--data DIR]\n"
-    "                       [--switches \"d,f=4,-,=2\" | --random-switches]\n"
+    "                       [--switches \"d,f=4,-,=2\" | --random-switches] [--no-memory]\n"
     "  --switches: each player's switches in roster order, one entry each: d drinks no alcohol,\n"
     "    f no flirty cards, c no contact cards, =N together with player N (both ways), - all on\n"
-    "  --random-switches: every game draws switches and couples for its players from its seed\n";
+    "  --random-switches: every game draws switches and couples for its players from its seed\n"
+    "  --no-memory: every game draws as an evening's first, not steered away from the cards\n"
+    "    the same roster saw in its earlier games of the deck\n";
 
 // One player's entry of --switches ("df=3"); false on a letter it does not know.
 bool readSwitches(const std::string& entry, PlayerSwitches& s) {
@@ -155,6 +157,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
       std::fprintf(stdout, "%s", kUsage);
       o.help = true;
       return true;
+    } else if (a == "--no-memory") {
+      o.memory = false;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--verbose") {

@@ -119,8 +119,10 @@ void printText(const Totals& t, const Options& o) {
     std::printf("\n");
     for (const Repeats* r : {&d.second, &d.third})
       if (r->games)
-        std::printf("  repeats in the same roster's game %d of it (%d games): action %.1f, never %.1f, rule %.1f\n",
-                    r == &d.second ? 2 : 3, r->games, perGame(*r, "action"), perGame(*r, "never"), perGame(*r, "rule"));
+        std::printf(
+            "  repeats in the same roster's game %d of it (%d games, memory %s): action %.1f, never %.1f, rule %.1f\n",
+            r == &d.second ? 2 : 3, r->games, o.memory ? "on" : "off", perGame(*r, "action"), perGame(*r, "never"),
+            perGame(*r, "rule"));
   }
   if (t.switches)
     std::printf(

@@ -1,8 +1,9 @@
 // A reload keeps the whole game: real games on the shipped scene are saved at
 // many moments (a rule running, a bottle waiting or turning, own rules
-// waiting and in play, the next-player panel up, the end of a game), and
-// each record is restored into a fresh app, whose game must equal the one
-// saved, field for field, with the same rules-in-force drawer.
+// waiting and in play, the next-player panel up, the end of a game with the
+// evening's memory), and each record is restored into a fresh app, whose
+// game must equal the one saved, field for field, with the same
+// rules-in-force drawer.
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -108,8 +109,7 @@ class Player : public ShippedApp {
     if (fromMenu) {
       h->run(0.4f);  // the end menu takes no tap in its first moments
       ASSERT_TRUE(h->tap("EndCategory" + std::to_string(category)));
-    }
-    else ASSERT_TRUE(h->tap("Category" + std::to_string(category) + "Button"));
+    } else ASSERT_TRUE(h->tap("Category" + std::to_string(category) + "Button"));
     ASSERT_TRUE(GameScript::inGame);
     const char* rules[] = {"Nobody may say the word drink", "xx1 is the question master", "Left hand only"};
     int added = 0;
@@ -165,7 +165,11 @@ TEST(SessionRoundTrip, EverySavePointComesBackWhole) {
         EXPECT_FALSE(GameScript::inGame);
         EXPECT_EQ(b.h->alpha("EndGame"), 1);
         EXPECT_EQ(b.gs->categoryIndex, want.game.categoryIndex);
-        fieldsCompared++;
+        // The evening's memory, kept without a game.
+        const game_record::Field& evening = game_record::fieldOf(game_record::kEvening);
+        EXPECT_EQ(fieldJson(evening, b.gs->model()), fieldJson(evening, want.game));
+        EXPECT_FALSE(want.game.evening.empty());
+        fieldsCompared += 2;
         continue;
       }
       ASSERT_TRUE(GameScript::inGame) << "the game comes back";

@@ -85,8 +85,9 @@ TEST(Simulate, CleanRunsAndAGameReplaysFromItsSeed) {
   }
 }
 
-// With just enough actions for a game (61), a group's second game of the deck
-// sees most of them again, whichever of its codes an action came under.
+// With just enough actions for a game (61) and no evening's memory, a group's
+// second game of the deck sees most of them again, whichever of its codes an
+// action came under.
 TEST(Simulate, RepeatsOfTheSameRosterAreCounted) {
   fs::path dir = copyOfData("repeats");
   for (const char* file : {"Json_ENG.json", "Json_FR.json"}) {
@@ -95,7 +96,8 @@ TEST(Simulate, RepeatsOfTheSameRosterAreCounted) {
     j[0]["Action"].erase(j[0]["Action"].begin() + 61, j[0]["Action"].end());
     std::ofstream(dir / file) << j.dump();
   }
-  json run = simulateJson("--games 6 --seed 3 --category 1 --players Ana,Ben,Chloe,Dan --data " + dir.string());
+  json run =
+      simulateJson("--games 6 --seed 3 --category 1 --players Ana,Ben,Chloe,Dan --no-memory --data " + dir.string());
   const json& deck = run["decks"]["1"];
   EXPECT_EQ(deck["repeats_game_2"]["games"], 2);
   EXPECT_EQ(deck["repeats_game_3"]["games"], 2);
@@ -104,6 +106,21 @@ TEST(Simulate, RepeatsOfTheSameRosterAreCounted) {
   EXPECT_GT(deck["repeats_game_3"]["action"].get<double>(), deck["repeats_game_2"]["action"].get<double>());
   EXPECT_EQ(deck["exhausted_games"], 0);
   fs::remove_all(dir);
+}
+
+// A roster's games of a deck are one evening: with the memory its second and
+// third game show nothing it saw, and its first plays as without the memory.
+TEST(Simulate, TheEveningsMemoryKeepsLaterGamesFresh) {
+  const std::string args = "--games 6 --seed 3 --category 2 --players Ana,Ben,Chloe,Dan";
+  json on = simulateJson(args), off = simulateJson(args + " --no-memory");
+  for (const char* game : {"repeats_game_2", "repeats_game_3"})
+    for (const char* kind : {"action", "never", "rule"}) {
+      EXPECT_EQ(on["decks"]["2"][game][kind].get<double>(), 0) << game << " " << kind;
+      EXPECT_GT(off["decks"]["2"][game]["action"].get<double>(), 0) << game;
+    }
+  EXPECT_EQ(on["per_game"][0], off["per_game"][0]);
+  EXPECT_EQ(on["per_game"][3], off["per_game"][3]) << "the next roster's evening starts afresh";
+  EXPECT_EQ(on["exhausted_games"], 0);
 }
 
 TEST(Simulate, ADataFileThatCouldHangIsNamed) {

@@ -153,7 +153,7 @@ async function playToTheEnd(page, {lang, rule}) {
     assert.ok(step < 250, 'the game ends within 250 steps');
     if (s.next) {
       seen.nextPlayer++;
-      await sleep(READ);  // the panel takes no tap at first
+      await readPause(page);  // the panel takes no tap at first
       await tap(page, 'NextPlayerClose', TOUCH);
       s = await until(page, (x) => !x.next, 'the next-reader panel to close');
       continue;
@@ -222,7 +222,7 @@ for (const run of RUNS) {
       const offered = await visibleEndCategories(page);
       assert.deepEqual(offered, [1, 2, 3, 4].filter((n) => n !== run.category));
       assert.ok(offered.includes(run.next));
-      await sleep(READ);  // nor does the end menu
+      await readPause(page);  // nor does the end menu
       await tap(page, `EndCategory${run.next}`, TOUCH);
       const again = await until(page, (s) => !s.end && s.titleShown && s.title !== '', 'the next game');
       assert.ok(titles.has(again.title));
