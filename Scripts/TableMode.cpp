@@ -13,11 +13,11 @@ void titleIn(eng::RectTransform& r, float anchorY) {
   r.anchorMin = {0, anchorY};
   r.anchorMax = {1, anchorY};
   r.pivot = {0.5f, 0};
-  r.pos = {0, 6};
-  r.size = {-128, 40};
+  r.pos = {0, 4};
+  r.size = {-128, 36};
 }
 void textIn(eng::RectTransform& r, float top, float bottom) {
-  constexpr float l = 44, t = 48, rr = 44, b = 64;
+  constexpr float l = 56, t = 44, rr = 56, b = 36;
   r.anchorMin = {0, top};
   r.anchorMax = {1, bottom};
   r.pivot = {0.5f, 0.5f};
