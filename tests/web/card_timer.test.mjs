@@ -1,6 +1,6 @@
 // A timed card's countdown on the page's clock, with a deck of timed cards
 // (tests/fixtures/timer): the ring waits for its tap, counts down, stands
-// still behind the question before leaving, comes back running after a
+// still behind the question before leaving and in a hidden tab, comes back running after a
 // reload, ends with "Time!" and a vibration; at rest, before the tap and
 // after the end, the page runs no animation frame and the engine no frame.
 import assert from 'node:assert/strict';
@@ -75,10 +75,27 @@ for (const lang of ['en', 'fr']) {
       // The question before leaving holds the count.
       await readPause(page);
       await tap(page, 'LeaveButton', TOUCH);
+      await advance(page, 1100);  // a second already under way may still end
+      const asked = (await ring(page)).text;
       await advance(page, 3000);
-      assert.equal((await ring(page)).text, '5');
+      assert.equal((await ring(page)).text, asked, 'the question before leaving holds the count');
       await tap(page, 'KeepPlayingButton', TOUCH);
       await advance(page, 500);
+      // So does a hidden tab.
+      const visibility = (state) => page.evaluate((v) => {
+        Object.defineProperty(document, 'visibilityState', {value: v, configurable: true});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, state);
+      // (The frame the page runs as the tab hides may still take a second due.)
+      await visibility('hidden');
+      await advance(page, 50);
+      const held = Number((await ring(page)).text);
+      await advance(page, 3000);
+      assert.equal(Number((await ring(page)).text), held, 'a hidden tab holds the count');
+      await visibility('visible');
+      await advance(page, 1100);
+      const resumed = Number((await ring(page)).text);
+      assert.ok(resumed < held && resumed >= held - 2, `and it goes on when the tab shows again: ${held} → ${resumed}`);
 
       // A reload: the count comes back, running.
       await page.reload();
