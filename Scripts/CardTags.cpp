@@ -2,16 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "platform/engine/json.h"
 
-// A whole number in decimal; the standard's conversion costs the web build
-// its formatting code.
-std::string decimal(int v) {
-  std::string out;
-  do out.insert(out.begin(), char('0' + v % 10));
-  while ((v /= 10) > 0);
-  return out;
-}
+namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -49,8 +42,8 @@ std::string readTag(std::string_view tag, CardTags& tags, std::vector<std::strin
       else v = v * 10 + (c - '0');
     }
     if (tag.size() < 6 || !digits || v < kTimerMin || v > kTimerMax)
-      return "\"" + std::string(tag) + "\": a timer is timer=N, N seconds from " + decimal(kTimerMin) + " to " +
-             decimal(kTimerMax);
+      return "\"" + std::string(tag) + "\": a timer is timer=N, N seconds from " + eng::decimal(kTimerMin) + " to " +
+             eng::decimal(kTimerMax);
     tags.timer = v;
   } else {
     return "unknown tag \"" + std::string(tag) + "\" (the tags are contact, romance, confession and timer=N)";
@@ -115,6 +108,6 @@ std::string tagGroup(const CardTags& t) {
   if (t.contact) add("contact");
   if (t.romance) add("romance");
   if (t.confession) add("confession");
-  if (t.timer) add("timer=" + decimal(t.timer));
+  if (t.timer) add("timer=" + eng::decimal(t.timer));
   return g.empty() ? "" : "{" + g + "}";
 }

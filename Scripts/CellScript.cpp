@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Scripts/FrenchNames.h"
-#include "Scripts/PlayerSheet.h"
 #include "Scripts/ReturnJSON.h"
 #include "Scripts/Screens.h"
 #include "platform/engine/engine.h"
@@ -221,7 +220,7 @@ void CellScript::undoRemove() {
 void CellScript::openSettings() {
   int i = pressedRow();
   if (i < 0) return;
-  if (auto* s = sheet.get()) s->open(objects[std::size_t(i)]);
+  settingsRequest_ = objects[std::size_t(i)];
 }
 
 const CellScript::RowSwitches* CellScript::kept(std::uint32_t row) const {
@@ -341,7 +340,6 @@ void registerCellScript() {
       .field<&CellScript::gs>("gs")
       .field<&CellScript::screens>("screens")
       .field<&CellScript::txt_bestExperience>("txt_bestExperience")
-      .field<&CellScript::sheet>("sheet")
       .field<&CellScript::removedToast>("removedToast")
       .field<&CellScript::removedText>("removedText")
       .handler<&CellScript::addPlayerStart>("addPlayerStart")

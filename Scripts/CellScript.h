@@ -8,13 +8,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/GameScript.h"
 #include "platform/engine/widgets.h"
 
 class Screens;
-class PlayerSheet;
 
 class CellScript : public eng::Component {
  public:
@@ -24,7 +24,6 @@ class CellScript : public eng::Component {
   eng::Ref<GameScript> gs;
   eng::Ref<Screens> screens;  // says whether the launch alert is due
   eng::Ref<eng::Text> txt_bestExperience;
-  eng::Ref<PlayerSheet> sheet;             // a row's switches, opened by its settings button
   eng::Ref<eng::PanelGroup> removedToast;  // "Ana removed · Undo", for a few seconds
   eng::Ref<eng::Text> removedText;
 
@@ -48,6 +47,10 @@ class CellScript : public eng::Component {
   void editPlayerName();
   void removePlayer();
   void openSettings();
+  // The row whose settings button was pressed, for the switches' sheet to
+  // open (it asks each frame, so the roster needs to know nothing of it);
+  // given once.
+  eng::ObjectRef takeSettingsRequest() { return std::exchange(settingsRequest_, {}); }
   void undoRemove();
   void StartButton();
 
@@ -99,6 +102,7 @@ class CellScript : public eng::Component {
   bool addRow();
   // The row that the last selected button names, or -1.
   int pressedRow() const;
+  eng::ObjectRef settingsRequest_;  // see takeSettingsRequest
   void clearPlaceholder(eng::ObjectRef row);
   void renumber();
   void showToast(bool shown);

@@ -10,6 +10,7 @@
 
 #include "Scripts/FrenchNames.h"
 #include "Scripts/Sips.h"
+#include "platform/engine/json.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int drawable(const std::vector<std::string>& list, int code) {
   return code == card::Rule ? n - n % 2 : n;
 }
 
-std::string roundKey(int code, int index) { return std::to_string(code) + "," + std::to_string(index); }
+std::string roundKey(int code, int index) { return eng::decimal(code) + "," + eng::decimal(index); }
 
 }  // namespace
 
@@ -170,8 +171,8 @@ GameModel::Answer GameModel::requestCard(DrawHost& host) {
 // ---- the draw ----
 
 GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGivenUp) {
-  host.log("players " + std::to_string(playersCount));
-  host.log("stop rule count" + std::to_string(stopRuleArray.size()));
+  host.log("players " + eng::decimal(playersCount));
+  host.log("stop rule count" + eng::decimal(static_cast<long long>(stopRuleArray.size())));
 
   std::string front = stopRuleArray.empty() ? "" : stopRuleArray[0];
   if (!front.empty()) {

@@ -20,6 +20,8 @@ void PlayerSheet::start() {
 }
 
 void PlayerSheet::update() {
+  if (roster)
+    if (eng::ObjectRef asked = roster->takeSettingsRequest()) open(asked);
   // A row removed under the sheet (or the whole roster rebuilt) closes it.
   if (row_ && (!roster || roster->rowIndex(row_) < 0)) Close();
   else if (row_) show();  // the names of the other rows may change

@@ -164,9 +164,13 @@ Screens::Seen Screens::seen() const {
 // Looks at what shows: a game that could not start after all goes back to
 // the categories, and a screen that has just appeared is guarded.
 void Screens::watch() {
+  // The categories a failed start goes back to come with its alert, which
+  // takes the next tap itself: they are not guarded.
+  bool failedStart = false;
   if (auto* g = gs.get(); g && g->failedShownStarts() != failedStartsSeen_) {
     failedStartsSeen_ = g->failedShownStarts();
     if (auto* b = ba.get()) b->BackToCategories();
+    failedStart = true;
   }
   Seen now = seen();
   if (!watching_) {
@@ -180,7 +184,7 @@ void Screens::watch() {
                   (now.screen == Screen::Categories && fromGame) || (now.nextPlayer && !seen_.nextPlayer) ||
                   (now.rateMe && !seen_.rateMe);
   seen_ = now;
-  if (appeared) guard();
+  if (appeared && !failedStart) guard();
 }
 
 void Screens::guard() {

@@ -28,8 +28,18 @@ const BUDGET = 100 * 1024;
 // keeps once the first card has shown so that every deck plays offline
 // after one visit (some 35 KB brotli more than the deck played alone).
 const VISIT_BUDGET = 150 * 1024;
-// The wasm alone, with this round's features in.
-const WASM_BUDGET = 53 * 1024;
+// The wasm alone: 59 KB, up from 53, for the features of the round of
+// 2027-01-05 (they took it from 50.0 to 59.4 KB brotli; two cuts after them
+// brought it to 58.6 KB). Their code, in bytes before compression (names-kept
+// build, the brotli wasm grows by some 0.4 of that): the per-player
+// switches, their sheet, the card's note and the sip check 4.8 KB; taking
+// back a card and a removed player 3.7 KB; the draw as a model of its own
+// (its copies and moves) 3.5 KB; card tags and the loader's checks of a
+// deck's lists 3.3 KB; one owner of the screens 1.6 KB; the session record
+// from one table 1.4 KB; the roster's rows (tap, Enter and Tab, the
+// fewer-than-two-names line) 2.1 KB; the
+// category pages 0.6 KB; their texts in the data 1.5 KB.
+const WASM_BUDGET = 59 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');

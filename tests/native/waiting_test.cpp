@@ -76,6 +76,11 @@ TEST(Waiting, ADownloadThatFailsLeavesThePlayerOnTheCategories) {
   EXPECT_EQ(a.h->backend.orientation(), eng::Orientation::Portrait);
   ASSERT_EQ(a.newAlerts(), 1u);
   EXPECT_EQ(a.h->backend.alerts.back().second, "The cards could not be loaded.");
+  // The alert took the finger's next tap: the categories take the one after
+  // at once, as they were before the deck was tapped.
+  a.h->backend.dataRoot = CLINKO_DATA_DIR;
+  ASSERT_TRUE(a.h->tap("Category2Button"));
+  EXPECT_TRUE(GameScript::inGame);
 }
 
 TEST(Waiting, LeavingBeforeTheDealEndsTheWait) {

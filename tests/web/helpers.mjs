@@ -432,3 +432,35 @@ export async function runUntil(page, ok, {stepMs = 50, maxMs = 15000, what = 'th
 
 // A card's text as the table sees it: without the tag group at its end.
 export const shownText = (t) => t.replace(/[\s\u00a0\u202f]*\{[^{}]*\}\s*$/, '');
+
+// ---- The launch ----
+// Past what a launch asks, as a player answers it, each step once the page
+// shows it: the launch alert when this tab shows it (once a tab), then the
+// privacy notice when the scene still has it (until it is answered): it
+// shows only once the alert is closed. The notice is answered with the
+// scene button `answer`; with `answer` null it is left open, once it shows.
+// With `touch`, a finger taps; else the mouse.
+export async function passLaunch(page, {answer = 'AcceptButton', touch = false} = {}) {
+  await waitForStart(page);
+  const dialog = page.locator('[role="dialog"]');
+  if (await dialog.count()) {
+    const ok = dialog.locator('button');
+    await (touch ? ok.tap() : ok.click());
+    await dialog.waitFor({state: 'detached'});
+  }
+  if (!(await object(page, 'PrivacyNotice').count())) return;
+  // As opacityOf sees it, written out: the page's policy refuses a string predicate.
+  const noticeIs = (shown) => page.waitForFunction((want) => {
+    const el = document.querySelector('#stage [data-object="PrivacyNotice"]');
+    let a = el ? 1 : 0;
+    for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      a *= s.visibility === 'hidden' || s.display === 'none' ? 0 : parseFloat(s.opacity);
+    }
+    return want ? a === 1 : a === 0;
+  }, shown);
+  await noticeIs(true);
+  if (answer === null) return;
+  await tap(page, answer, {touch});
+  await noticeIs(false);
+}

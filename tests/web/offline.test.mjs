@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, object, shownOpacity, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {ROOT, object, passLaunch, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -21,10 +21,8 @@ const LOAD_FAILED = {
 
 // Past the launch's dialog and notice to the deck page.
 async function toDecks(page) {
-  const dialog = page.locator('[role="dialog"] button');
-  await dialog.waitFor();
-  await dialog.click();
-  if (await object(page, 'RefuseButton').count() && await shownOpacity(page, 'RefuseButton') > 0.5) await tap(page, 'RefuseButton');
+  await page.locator('[role="dialog"]').waitFor();
+  await passLaunch(page, {answer: 'RefuseButton'});
   await object(page, 'StartButton').waitFor();
   await tap(page, 'StartButton');
   await object(page, 'Category1Button').waitFor();

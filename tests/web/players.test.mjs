@@ -204,6 +204,8 @@ for (const lang of ['en', 'fr']) {
       for (let step = 0; !s.end; step++) {
         assert.ok(step < 250, 'the game ends within 250 steps');
         if (s.next) {
+          // The panel takes no tap for its first moments: it came under a finger.
+          await readPause(page);
           await tap(page, 'NextPlayerClose', TOUCH);
           s = await until(page, (x) => !x.next, 'the next-reader panel to close');
           continue;

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {DIST, ROOT, object, shownOpacity, startServer, tap, test, waitForStart, webSuite, withApp} from './helpers.mjs';
+import {DIST, ROOT, object, passLaunch, startServer, tap, test, waitForStart, webSuite, withApp} from './helpers.mjs';
 import {startNginx} from './nginx.mjs';
 
 const suite = webSuite();
@@ -36,9 +36,7 @@ function cachedFiles(page, name) {
 // Past the launch's dialog and notice, into a deck (the first unless told),
 // until its first card shows.
 async function firstCard(page, deck = 1) {
-  const dialog = page.locator('[role="dialog"] button');
-  if (await dialog.count()) await dialog.click();
-  if (await object(page, 'RefuseButton').count() && await shownOpacity(page, 'RefuseButton') > 0.5) await tap(page, 'RefuseButton');
+  await passLaunch(page, {answer: 'RefuseButton'});
   await object(page, 'StartButton').waitFor();
   await tap(page, 'StartButton');
   await object(page, `Category${deck}Button`).waitFor();

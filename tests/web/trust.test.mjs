@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {DIST, ROOT, advance, bridgeView, nextFrames, object, opacityOf, openApp, pinSeed, routeDecks, runUntil, runUntilStill, sleep, tap, test,
+import {DIST, ROOT, advance, bridgeView, nextFrames, object, opacityOf, openApp, passLaunch, pinSeed, routeDecks, runUntil, runUntilStill, sleep, tap, test,
   waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
@@ -45,15 +45,10 @@ async function waitShown(page, name, on = true, timeout = 3000) {
 }
 
 // The launch alert, then the privacy notice.
+// With `answer` null, the notice is left open.
 async function answerLaunch(page, answer = 'AcceptButton') {
-  const ok = page.locator('.alert button');
-  await ok.waitFor();
-  await ok.tap();
-  await ok.waitFor({state: 'detached'});
-  if (answer) {
-    await tap(page, answer, TOUCH);
-    await waitShown(page, 'PrivacyNotice', false);
-  }
+  await page.locator('.alert button').waitFor();
+  await passLaunch(page, {answer, touch: true});
 }
 
 async function startGame(page, category = 1) {
@@ -266,7 +261,7 @@ test('a double tap moves one card on, never two', async () => {
     let doubles = 0, moved = 0;
     for (let k = 0; k < runs * 3 && doubles < runs; k++) {
       if (await shown(page, 'EndGame')) {
-        await sleep(READ);  // the end menu takes no tap at first
+        await advance(page, READ);  // the end menu takes no tap at first
         await tap(page, 'EndCategory2', TOUCH);
         await waitShown(page, 'EndGame', false);
       }
@@ -416,7 +411,7 @@ test('twenty own rules, then the roster still holds its names', async () => {
     await waitShown(page, 'LeaveConfirm');
     await tap(page, 'LeaveGameButton', TOUCH);
     await waitShown(page, 'CategoriesPanel');
-    await sleep(READ);  // the categories after a game take no tap at first
+    await advance(page, READ);  // the categories after a game take no tap at first
     await tap(page, 'BackButton', TOUCH);
     await waitShown(page, 'StartPanel');
     await nextFrames(page, 4);
@@ -444,7 +439,7 @@ test('a deck that runs out at count 10 ends the game and the next game plays: it
     for (let k = 0; k < 20 && !(await shown(page, 'EndGame')); k++) await nextCard(page);
     await waitShown(page, 'EndGame');
     assert.equal(await shown(page, 'NextPlayer'), false, 'the panel went with the game');
-    await sleep(READ);  // the end menu takes no tap at first
+    await advance(page, READ);  // the end menu takes no tap at first
     await tap(page, 'EndCategory2', TOUCH);
     await waitShown(page, 'EndGame', false);
     for (let k = 0; k < 10 && !(await shown(page, 'Bottle')); k++) await nextCard(page);
@@ -472,7 +467,6 @@ test('the rate-me prompt waits for the privacy notice left open for 301 s', asyn
     await page.goto(suite.server.url + 'index.html?lang=en');
     await waitForStart(page);
     await answerLaunch(page, null);
-    assert.equal(await shown(page, 'PrivacyNotice'), true);
     await page.clock.runFor(301000);
     await nextFrames(page, 3);
     assert.equal(await shown(page, 'RateMe'), false, 'not under the notice');

@@ -157,7 +157,7 @@ start_panel = obj("StartPanel", fill(), [image(BG), group(1, True), {"type": "Ta
         obj("List", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 0]},
             [{"type": "VerticalLayout", "spacing": 10, "paddingTop": 4, "paddingBottom": 4},
              {"type": "CellScript", "cell": "rowTemplate", "buttonCell": "addPlayerCell", "gs": GS, "txt_bestExperience": "best",
-               "screens": BA, "sheet": "playerSheet", "removedToast": "removedToast", "removedText": "removedText"},
+               "screens": BA, "removedToast": "removedToast", "removedText": "removedText"},
               {"type": "rosterRows", "roster": "roster", "fewNames": "fewNames"}], [
             obj("AddPlayerButton", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 60]},
                 [image("#2a204599", radius=16), button(("roster", "CellScript", "ceva")), {"type": "addPlayerButton"}], [
