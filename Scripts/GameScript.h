@@ -36,6 +36,16 @@ class GameScript : public eng::Component, public GameModel {
 
   eng::ObjectRef undoButton;  // with a Button and a panel group
 
+  // The card laid out twice for a device lying flat (TableMode); kept with
+  // the game in the session record.
+  bool tableMode = false;
+  // The countdown of the card on screen (CardTimer), kept in the session
+  // record too: `card` is the cardsShown it belongs to.
+  struct TimerState {
+    int card = -1, seconds = 0, left = 0;
+    bool running = false;
+  } timer;
+
   static bool inGame;
   bool running() const { return inGame; }  // for the components that read the game
 

@@ -42,6 +42,9 @@ bool GameScript::writeSession(eng::JsonWriter& w) const {
   w.StartObject();
   eng::write(w, "deck", print);
   eng::write(w, "side", eng::device().orientation() == eng::Orientation::LandscapeRight ? "right" : "left");
+  if (tableMode) eng::write(w, "table", true);
+  if (timer.seconds > 0 && timer.card == cardsShown)
+    eng::write(w, "timer", std::vector<int>{timer.seconds, timer.left, timer.running ? 1 : 0});
   // A bottle that was turning comes back waiting for its spin.
   if (spinBottle == Bottle::Rotate) game_record::writeFields(w, resting());
   else game_record::writeFields(w, model());
@@ -75,6 +78,15 @@ bool GameScript::resume(const Json& j) {
   eng::device().setOrientation(eng::Orientation::LandscapeLeft);
   if (const Json* s = eng::member(j, "side"); s && eng::is(*s, "right"))
     eng::device().setOrientation(eng::Orientation::LandscapeRight);
+  const Json* table = eng::member(j, "table");
+  tableMode = table && table->IsBool() && table->GetBool();
+  timer = {};
+  if (const Json* t = eng::member(j, "timer");
+      t && t->IsArray() && t->Size() == 3 && (*t)[0].IsInt() && (*t)[1].IsInt() && (*t)[2].IsInt()) {
+    int seconds = (*t)[0].GetInt(), left = (*t)[1].GetInt();
+    if (seconds >= kTimerMin && seconds <= kTimerMax && left >= 0 && left <= seconds)
+      timer = {cardsShown, seconds, left, (*t)[2].GetInt() == 1 && left > 0};
+  }
   eng::device().keepAwake(true);
   if (auto* body = bottleBody()) body->setAngularVelocity(0);
   showFace();

@@ -32,6 +32,9 @@ inline constexpr const char* kCodeTranslationKeys[] = {
     // each player's switches, the removed row, the roster's hint, the card's lines
     "a11y_settings_named", "a11y_settings_numbered", "sheet_on", "sheet_off", "sheet_nobody", "sheet_player_numbered",
     "sheet_alcohol", "sheet_flirty", "sheet_contact", "sheet_together", "roster_removed", "roster_removed_empty",
-    "roster_few_names", "card_not_for", "card_not_for_nor", "card_no_alcohol", "card_no_alcohol_and"};
+    "roster_few_names", "card_not_for", "card_not_for_nor", "card_no_alcohol", "card_no_alcohol_and",
+    // read aloud, table mode, a timed card's countdown
+    "a11y_read_every_on", "a11y_read_every_off", "a11y_table_on", "a11y_table_off", "timer_start", "timer_left",
+    "timer_end"};
 
 }  // namespace clinko

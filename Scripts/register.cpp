@@ -1,6 +1,7 @@
 #include "Scripts/register.h"
 
 #include "Scripts/ButtonActions.h"
+#include "Scripts/CardTimer.h"
 #include "Scripts/CardNote.h"
 #include "Scripts/CategoriesPanelScript.h"
 #include "Scripts/CellScript.h"
@@ -10,7 +11,9 @@
 #include "Scripts/LabelComponents.h"
 #include "Scripts/LeaveConfirm.h"
 #include "Scripts/PlayerSheet.h"
+#include "Scripts/ReadAloud.h"
 #include "Scripts/RosterRows.h"
+#include "Scripts/TableMode.h"
 #include "Scripts/RuleFieldSize.h"
 #include "Scripts/RulesPanel.h"
 #include "Scripts/Screens.h"
@@ -49,6 +52,9 @@ void registerGameTypes() {
   registerSessionKeeper();
   registerRulesInForcePanel();
   registerGameMarkers();
+  registerReadAloud();
+  registerTableMode();
+  registerCardTimer();
   registerRuleFieldSize();
   registerRosterRows();
 }

@@ -35,6 +35,17 @@ struct Backend {
   virtual void showAlert(const std::string& title, const std::string& message) = 0;
   virtual void vibrate(int milliseconds) { (void)milliseconds; }
   virtual void setKeepAwake(bool on) { (void)on; }
+  // The device's own speech synthesis, never a voice over the network:
+  // whether it has a voice for a language ("en", "fr"), and reading a text
+  // in it (a reading still going is cut short).
+  virtual bool canSpeak(const std::string& lang) {
+    (void)lang;
+    return false;
+  }
+  virtual void speak(const std::string& text, const std::string& lang) {
+    (void)text;
+    (void)lang;
+  }
 
   // The on-screen keyboard: one at a time.
   virtual void keyboardOpen(const std::string& text) = 0;

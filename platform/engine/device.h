@@ -80,6 +80,8 @@ class Device {
   void alert(const std::string& title, const std::string& message) { b_.showAlert(title, message); }
   void vibrate(int ms) { b_.vibrate(ms); }
   void keepAwake(bool on) { b_.setKeepAwake(on); }
+  bool canSpeak(const std::string& lang) const { return b_.canSpeak(lang); }
+  void speak(const std::string& text, const std::string& lang) { b_.speak(text, lang); }
   std::optional<std::string> loadText(const std::string& name) { return b_.loadText(name); }
   bool textComing(const std::string& name) { return b_.textComing(name); }
 

@@ -29,6 +29,8 @@ class NativeBackend : public Backend {
   void showAlert(const std::string& title, const std::string& message) override { alerts.push_back({title, message}); }
   void vibrate(int ms) override { vibrations.push_back(ms); }
   void setKeepAwake(bool on) override { keepAwake = on; }
+  bool canSpeak(const std::string& lang) override { return voices.count(lang) > 0; }
+  void speak(const std::string& text, const std::string& lang) override { spoken.push_back({text, lang}); }
   void keyboardOpen(const std::string& text) override {
     keyboardShown = true;
     keyboard = text;
@@ -82,6 +84,8 @@ class NativeBackend : public Backend {
   std::vector<int> vibrations;
   std::vector<Orientation> orientationRequests;
   bool keepAwake = false;
+  std::set<std::string> voices;                             // languages with a voice: none unless a test gives some
+  std::vector<std::pair<std::string, std::string>> spoken;  // text, language
   std::string keyboard;
   bool keyboardShown = false;
   int keyboardOpens = 0;

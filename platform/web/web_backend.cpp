@@ -87,6 +87,8 @@ void WebBackend::showAlert(const std::string& title, const std::string& message)
   jsCall("showAlert", title, message);
 }
 void WebBackend::vibrate(int ms) { jsCall("vibrate", ms); }
+bool WebBackend::canSpeak(const std::string& lang) { return jsCall("canSpeak", lang) != 0; }
+void WebBackend::speak(const std::string& text, const std::string& lang) { jsCall("speak", text, lang); }
 void WebBackend::setKeepAwake(bool on) { jsCall("setKeepAwake", on ? 1 : 0); }
 
 void WebBackend::keyboardOpen(const std::string& t) { jsCall("keyboardOpen", t); }

@@ -23,6 +23,8 @@ class WebBackend : public Backend {
   std::string appAddress() override;
   void showAlert(const std::string& title, const std::string& message) override;
   void vibrate(int milliseconds) override;
+  bool canSpeak(const std::string& lang) override;
+  void speak(const std::string& text, const std::string& lang) override;
   void setKeepAwake(bool on) override;
 
   void keyboardOpen(const std::string& text) override;

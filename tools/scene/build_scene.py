@@ -287,7 +287,24 @@ game_panel = obj("GamePanel", fill(), [
     # Who sits the card out, who takes the other way out of its sips.
     obj("CardNote", top(66, 30, 56, 56), [text("", 15, DARK, bold=True, fit=True, role="status"),
                                          {"type": "cardNote", "game": GS, "label": "cardNote"}], id="cardNote"),
-    obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True, role="status"), group(1, False)], id="cardText"),
+    obj("CardText", fill(44, 98, 44, 58), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="cardText"),
+    # A timed card's countdown, started by a tap on it.
+    obj("TimerRing", at(1, 1, -10, -60, 88, 88, 1, 1), [image("#1d1530e6", radius=44), button(("cardTimer", "CardTimer", "StartTimer")),
+                                                     group(0, False),
+                                                     {"type": "CardTimer", "game": GS, "ring": "cardTimer", "label": "timerLabel",
+                                                      "pauseWhile": ["leaveConfirm"]}], [
+        obj("TimerLabel", fill(8, 8, 8, 8), [text("", 15, WHITE, bold=True, fit=True)], id="timerLabel"),
+    ], id="cardTimer"),
+    # Table mode's far half: the card turned toward the other side of the table.
+    obj("TableCopy", {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "size": [0, 0], "rotation": 180}, [group(1, False)], [
+        obj("CopyTitle", fill(), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="copyTitle"),
+        obj("CopyText", fill(), [text("", 30, DARK, bold=True, fit=True), group(1, False)], id="copyText"),
+    ], id="tableCopy", active=False),
+    obj("TableMode", fill(), [{"type": "TableMode", "game": GS, "button": "tableButton", "copy": "tableCopy",
+                               "copyTitle": "copyTitle", "copyText": "copyText"}], [
+        obj("TableButton", at(1, 1, -108, -10, 46, 46), [image("#1d1530cc", radius=23), button(("tableMode", "TableMode", "Toggle"))],
+            [obj("Icon", fill(10, 10, 10, 10), [image(WHITE, "table", raycast=False)])], id="tableButton"),
+    ], id="tableMode"),
     obj("CardSubtitle", bottom(14, 40, 104, 104), [text("", 17, DARK, fit=True)], id="cardSubtitle"),
     obj("StopBadge", at(0.5, 0, 0, 26, 200, 36, 0.5, 0), [image(DARK, radius=18, raycast=False), group(0, False),
                                                      {"type": "stopBadge", "game": GS, "badge": "stopBadge",
@@ -298,6 +315,17 @@ game_panel = obj("GamePanel", fill(), [
         id="stopBadgeLabel"),
     obj("Progress", at(1, 1, -16, -14, 88, 24, 1, 1), [text("", 15, DARK, align="right"),
                                                     {"type": "progressCounter", "game": GS, "label": "progress"}], id="progress"),
+    # Read aloud: shown only where the device has a voice for the cards' language.
+    obj("ReadAloud", fill(), [{"type": "ReadAloud", "game": GS, "speaker": "speakerButton", "everyCard": "everyCardButton",
+                                "announcer": "cardAnnouncer"}], [
+        # Seen by screen readers only (the page's style keeps it out of sight).
+        obj("CardAnnouncer", at(0, 0, 0, 0, 1, 1), [text("", 1, DARK, role="status")], id="cardAnnouncer"),
+        dict(icon_button("SpeakerButton", at(0, 1, 8, -10, 46, 46), "speaker", "a11y_read_aloud", ("readAloud", "ReadAloud", "Speak")),
+             id="speakerButton"),
+        obj("EveryCardButton", at(0, 1, 58, -10, 46, 46), [image("#1d1530cc", radius=23),
+                                                           button(("readAloud", "ReadAloud", "ToggleEveryCard"))],
+            [obj("Label", fill(), [text("AUTO", 11, WHITE, bold=True)])], id="everyCardButton"),
+    ], id="readAloud"),
     obj("Bottle", at(0.5, 0.5, 0, 10, 84, 210), [image(WHITE, "bottle", raycast=False), group(0, False),
                                                  {"type": "Rigidbody2D", "angularDrag": 1.3}], id="bottle"),
     obj("BottleHint", bottom(14, 40, 104, 104), [text("", 18, DARK, bold=True),

@@ -11,9 +11,11 @@
 //   stage.js    stage placement and scale, orientation, canvas size
 //   ops.js      render ops into elements; turning pictures
 //   draw.js     a node's picture, text and accessibility layers
+//   focus.js    the focus taken by a panel that opens, given back when it closes
 //   fit.js      shrinking labels to fit their boxes
 //   input.js    pointer and key input
 //   device.js   keyboard field, wake lock, vibration, URLs, model, log
+//   speech.js   reading a card aloud with the device's own voices
 //   lift.js     the row being typed into, lifted above the on-screen keyboard
 //   alert.js    alert dialogs
 //   storage.js  preferences in localStorage
@@ -32,6 +34,7 @@ import './input.js';
 import './lift.js';
 import {lessMotion, present} from './ops.js';
 import {historyAt, screenShown} from './history.js';
+import {canSpeak, speak} from './speech.js';
 import {sessionLoad, sessionSave} from './session.js';
 import {canvasSize, orientation, requestOrientation, stageView} from './stage.js';
 import {gameShown, start, startSteps, started} from './start.js';
@@ -50,6 +53,8 @@ const bridge = {
   showAlert,
   vibrate,
   setKeepAwake,
+  canSpeak,
+  speak,
   keyboardOpen,
   keyboardText,
   keyboardSetText,

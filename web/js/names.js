@@ -19,6 +19,8 @@ export const BRIDGE = [
   'showAlert',
   'vibrate',
   'setKeepAwake',
+  'canSpeak',
+  'speak',
   'keyboardOpen',
   'keyboardText',
   'keyboardSetText',

@@ -12,6 +12,7 @@
 import {guard, nextTask, stage} from './core.js';
 import {drawAria, drawPicture, drawText} from './draw.js';
 import {fitDirty, fitForget, fitShown, fitSoon} from './fit.js';
+import {groupShown, settleFocus} from './focus.js';
 import {RENDER_PROPS} from './names.js';
 
 // ---- nodes ----
@@ -202,6 +203,7 @@ function opSet(op0) {
     if (n.el.classList.contains('gone') !== gone) {
       n.el.classList.toggle('gone', gone);
       if (!gone) fitShown(n.el);
+      groupShown(n.el, !gone);
     }
   }
   if ('clip' in op) s.overflow = op.clip ? 'hidden' : '';
@@ -250,6 +252,7 @@ function applyOps(text) {
   }
   if (paintedFrames && --paintedFrames === 0) endPainted();
   if (fitDirty.size) fitSoon();
+  settleFocus();
 }
 
 // A large batch of ops (the first screens) is applied in a task of its
