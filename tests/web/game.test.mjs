@@ -240,6 +240,8 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     await page.keyboard.press('Escape');
     await page.reload();
     await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().frames > 0);
+    // The page may draw the kept rows over a few frames.
+    await page.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]').length >= 2);
     assert.deepEqual(await rosterNames(page), ['Ana', '']);
     assert.equal(await page.locator('[role="dialog"]').count(), 0, 'the disclaimer once a tab: not again on a reload');
     assert.equal(await shown(page, 'PrivacyNotice'), false);
@@ -253,6 +255,7 @@ test('the privacy answer outlives a reload; the tab keeps the roster for a reloa
     const other = await app.context.newPage();
     await other.goto(page.url());
     await other.locator('[role="dialog"] button').tap();
+    await other.waitForFunction(() => document.querySelectorAll('#stage [data-object="NameText"]').length >= 2);
     assert.deepEqual(await rosterNames(other), ['', '']);
     assert.equal(await shown(other, 'PrivacyNotice'), false);
   });
