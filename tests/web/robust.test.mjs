@@ -420,6 +420,12 @@ test('a reload in the middle of a game, even on a tap with no time to draw, come
     await tap(page, 'TapArea', TOUCH);  // and one more tap, with no time to draw it
     await page.reload();
     await page.waitForFunction(() => window.clinkoBridge && window.clinkoBridge.view().requested !== 0);
+    // On a loaded machine the deck may still be on its way: the categories
+    // show until it is in, then the game comes back.
+    await page.waitForFunction(() => {
+      const el = document.querySelector('#stage [data-object="GamePanel"]');
+      return el && getComputedStyle(el).opacity === '1';
+    });
     assert.equal(await page.locator('.alert').count(), 0, 'the launch alert once a tab: not again on a reload');
     assert.deepEqual(await opacities(page, ['PrivacyNotice', 'StartPanel', 'CategoriesPanel', 'GamePanel']), [0, 0, 0, 1]);
     const card = await page.evaluate(readCard);
