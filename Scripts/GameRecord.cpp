@@ -15,6 +15,8 @@ void put(eng::JsonWriter& w, const RulesInForce::Own& o);
 bool take(const Json& j, RulesInForce::Own& o);
 void put(eng::JsonWriter& w, const PlayerSwitches& s);
 bool take(const Json& j, PlayerSwitches& s);
+void put(eng::JsonWriter& w, const GameRecap::Run& r);
+bool take(const Json& j, GameRecap::Run& r);
 template <class T>
 bool take(const Json& j, std::vector<T>& out);
 
@@ -41,6 +43,20 @@ void put(eng::JsonWriter& w, const RulesInForce& r) {
   w.Key("slots");
   put(w, r.ruleOfSlot());
   w.EndObject();
+}
+void put(eng::JsonWriter& w, const GameRecap::Run& r) {
+  w.StartArray();
+  put(w, r.text);
+  put(w, r.from);
+  put(w, r.to);
+  w.EndArray();
+}
+void put(eng::JsonWriter& w, const GameRecap& r) {
+  w.StartArray();
+  put(w, r.typed);
+  put(w, r.namedCount);
+  put(w, r.runs);
+  w.EndArray();
 }
 void put(eng::JsonWriter& w, const CardFace& f) {
   w.StartArray();
@@ -121,6 +137,13 @@ bool take(const Json& j, RulesInForce& r) {
   r.restore(std::move(slots), std::move(own));
   return true;
 }
+bool take(const Json& j, GameRecap::Run& r) { return takeTuple(j, r.text, r.from, r.to); }
+bool take(const Json& j, GameRecap& r) {
+  GameRecap v;
+  if (!takeTuple(j, v.typed, v.namedCount, v.runs)) return false;
+  r = std::move(v);
+  return true;
+}
 bool take(const Json& j, CardFace& f) {
   CardFace v;
   if (!takeTuple(j, v.code, v.title, v.subtitle, v.text, v.titleShown, v.textShown, v.bottleShown, v.notFor,
@@ -142,6 +165,8 @@ bool take(const Json& j, GameModel::Card& c) {
   c = std::move(v);
   return true;
 }
+
+constexpr const char* kRecap = "recap";
 
 template <auto Member>
 Field field(const char* key) {
@@ -183,6 +208,7 @@ const std::vector<Field>& fields() {
       field<&GameModel::cardsShown>("shown"),
       field<&GameModel::redraws>("redraws"),
       field<&GameModel::ranOut>("ranOut"),
+      field<&GameModel::recap>(kRecap),
       field<&GameModel::evening>(kEvening),
   };
   return table;
@@ -206,6 +232,7 @@ std::string readFields(const Json& record, GameModel& m) {
   if (!record.IsObject()) return "(the record)";
   for (const Field& f : fields()) {
     const Json* v = eng::member(record, f.key);
+    if (!v && f.key == std::string_view(kRecap)) continue;  // a record from before the recap: none yet
     if (!v || !f.read(*v, m)) return f.key;
   }
   return "";
