@@ -17,7 +17,17 @@ class GameRecap {
     int mostNamedCount = 0;
   };
 
-  void reset() { *this = GameRecap{}; }
+  // Out of line, so that the model's copies (undo keeps ten) and
+  // comparisons call them rather than repeat them: the wasm stays small.
+  GameRecap();
+  GameRecap(const GameRecap&);
+  GameRecap(GameRecap&&) noexcept;
+  GameRecap& operator=(const GameRecap&);
+  GameRecap& operator=(GameRecap&&) noexcept;
+  ~GameRecap();
+  bool operator==(const GameRecap&) const;
+
+  void reset();
   // A card was shown naming `players` (indices in the game's players).
   void named(const std::vector<int>& players);
   void ruleTyped() { typed++; }
@@ -29,16 +39,11 @@ class GameRecap {
   // Rules still running count up to `cardsShown`; ties go to the earlier.
   Summary summary(int cardsShown) const;
 
-  bool operator==(const GameRecap&) const = default;
-
-  // The counters, public for the session record.
-  struct Run {
-    std::string text;
-    int from = 0, to = -1;  // to: -1 while it runs
-    bool operator==(const Run&) const = default;
-  };
+  // The counters, public for the session record. A rule's run: its text,
+  // the draw it started at, the draw it ended at (-1 while it runs).
   std::vector<int> namedCount;  // by player index
-  std::vector<Run> runs;
+  std::vector<std::string> runText;
+  std::vector<int> runFrom, runTo;
   int typed = 0;
 };
 

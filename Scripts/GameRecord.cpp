@@ -15,8 +15,6 @@ void put(eng::JsonWriter& w, const RulesInForce::Own& o);
 bool take(const Json& j, RulesInForce::Own& o);
 void put(eng::JsonWriter& w, const PlayerSwitches& s);
 bool take(const Json& j, PlayerSwitches& s);
-void put(eng::JsonWriter& w, const GameRecap::Run& r);
-bool take(const Json& j, GameRecap::Run& r);
 template <class T>
 bool take(const Json& j, std::vector<T>& out);
 
@@ -44,18 +42,13 @@ void put(eng::JsonWriter& w, const RulesInForce& r) {
   put(w, r.ruleOfSlot());
   w.EndObject();
 }
-void put(eng::JsonWriter& w, const GameRecap::Run& r) {
-  w.StartArray();
-  put(w, r.text);
-  put(w, r.from);
-  put(w, r.to);
-  w.EndArray();
-}
 void put(eng::JsonWriter& w, const GameRecap& r) {
   w.StartArray();
   put(w, r.typed);
   put(w, r.namedCount);
-  put(w, r.runs);
+  put(w, r.runText);
+  put(w, r.runFrom);
+  put(w, r.runTo);
   w.EndArray();
 }
 void put(eng::JsonWriter& w, const CardFace& f) {
@@ -137,10 +130,11 @@ bool take(const Json& j, RulesInForce& r) {
   r.restore(std::move(slots), std::move(own));
   return true;
 }
-bool take(const Json& j, GameRecap::Run& r) { return takeTuple(j, r.text, r.from, r.to); }
 bool take(const Json& j, GameRecap& r) {
   GameRecap v;
-  if (!takeTuple(j, v.typed, v.namedCount, v.runs)) return false;
+  if (!takeTuple(j, v.typed, v.namedCount, v.runText, v.runFrom, v.runTo) || v.runText.size() != v.runFrom.size() ||
+      v.runText.size() != v.runTo.size())
+    return false;
   r = std::move(v);
   return true;
 }

@@ -99,7 +99,10 @@ TEST(Recap, TextLeavesOutWhatDidNotHappen) {
       {{12, 2, "hands up", 5, 1, 4}, "12 cards · 2 typed\nLongest: hands up (5)\nMost: Bo (4) · Next: Deck"},
       {{3, 0, "", 0, 7, 1}, "3 cards\nNext: Deck"},  // a player index past the roster is not shown
       {{9, 0, std::string(30, 'a') + " " + std::string(30, 'b'), 2, 0, 1},
-       "9 cards\nLongest: " + std::string(30, 'a') + "… (2)\nMost: Ana (1) · Next: Deck"},
+       "9 cards\nLongest: " + std::string(30, 'a') + " " + std::string(17, 'b') + "… (2)\nMost: Ana (1) · Next: Deck"},
+      // a cut never splits a character
+      {{9, 0, std::string(47, 'a') + "\xC3\xA9bbb", 2, -1, 0},
+       "9 cards\nLongest: " + std::string(47, 'a') + "… (2)\nNext: Deck"},
   };
   for (const Case& c : cases) EXPECT_EQ(recapText(c.s, {"Ana", "Bo"}, "Deck", tr), c.expected) << c.expected;
 }
