@@ -89,6 +89,7 @@ void GameModel::resetCounts() {
   face = CardFace{};
   lastCard = {};
   cardsShown = 0;
+  recap.reset();
 }
 
 void GameModel::newGame(std::shared_ptr<const GameCategory> deck) {
@@ -125,6 +126,7 @@ void GameModel::bottleStopped() {
 void GameModel::addOwnRule(const std::string& text) {
   addedRules.push_back(text);
   rulesInForce.ownRuleAdded(text);
+  recap.ruleTyped();
 }
 
 bool GameModel::endOwnRule(std::size_t i) {
@@ -132,6 +134,7 @@ bool GameModel::endOwnRule(std::size_t i) {
   if (i >= own.size()) return false;
   bool drawn = own[i].drawn;
   std::string text = rulesInForce.endOwnRule(i);
+  if (drawn) recap.ruleEnded(text, cardsShown);
   if (!drawn)
     if (auto it = std::find(addedRules.begin(), addedRules.end(), text); it != addedRules.end()) addedRules.erase(it);
   return true;
@@ -214,6 +217,8 @@ GameModel::Outcome GameModel::draw(DrawHost& host, std::set<std::string>& ownGiv
   keep(code, index);
   lastCard = {code, index, cardText, endText, *chosen};
   cardsShown++;
+  recap.named(*chosen);
+  if (code == card::Rule || code == card::OwnRule) recap.ruleStarted(cardText, cardsShown);
   return Outcome::Shown;
 }
 
@@ -276,6 +281,7 @@ void GameModel::showStopCard(const std::string& front) {
   face.text = front;
   face.subtitle = "";
   stopRuleArray[0] = "";
+  if (!rulesInForce.ruleOfSlot().empty()) recap.ruleEnded(rulesInForce.ruleOfSlot().front(), cardsShown + 1);
   rulesInForce.stopCardShown();
   lastCard = {card::Stop, -1, front, ""};
   cardsShown++;

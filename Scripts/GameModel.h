@@ -18,6 +18,7 @@
 
 #include "Scripts/EveningMemory.h"
 #include "Scripts/GameCategory.h"
+#include "Scripts/GameRecap.h"
 #include "Scripts/PlayerChoice.h"
 #include "Scripts/RulesInForce.h"
 
@@ -140,6 +141,7 @@ class GameModel {
   int cardsShown = 0;   // completed draws, stop cards included
   int redraws = 0;      // draws given up and started over, this game
   bool ranOut = false;  // the game ended because no type could give a card
+  GameRecap recap;      // what the end menu tells of this game
   // The cards this tab's group has seen, by deck and language: outlives the
   // game (newGame keeps it), and goes with the record of each.
   EveningMemory evening;

@@ -42,6 +42,15 @@ void put(eng::JsonWriter& w, const RulesInForce& r) {
   put(w, r.ruleOfSlot());
   w.EndObject();
 }
+void put(eng::JsonWriter& w, const GameRecap& r) {
+  w.StartArray();
+  put(w, r.typed);
+  put(w, r.namedCount);
+  put(w, r.runText);
+  put(w, r.runFrom);
+  put(w, r.runTo);
+  w.EndArray();
+}
 void put(eng::JsonWriter& w, const CardFace& f) {
   w.StartArray();
   put(w, f.code);
@@ -121,6 +130,14 @@ bool take(const Json& j, RulesInForce& r) {
   r.restore(std::move(slots), std::move(own));
   return true;
 }
+bool take(const Json& j, GameRecap& r) {
+  GameRecap v;
+  if (!takeTuple(j, v.typed, v.namedCount, v.runText, v.runFrom, v.runTo) || v.runText.size() != v.runFrom.size() ||
+      v.runText.size() != v.runTo.size())
+    return false;
+  r = std::move(v);
+  return true;
+}
 bool take(const Json& j, CardFace& f) {
   CardFace v;
   if (!takeTuple(j, v.code, v.title, v.subtitle, v.text, v.titleShown, v.textShown, v.bottleShown, v.notFor,
@@ -142,6 +159,8 @@ bool take(const Json& j, GameModel::Card& c) {
   c = std::move(v);
   return true;
 }
+
+constexpr const char* kRecap = "recap";
 
 template <auto Member>
 Field field(const char* key) {
@@ -183,6 +202,7 @@ const std::vector<Field>& fields() {
       field<&GameModel::cardsShown>("shown"),
       field<&GameModel::redraws>("redraws"),
       field<&GameModel::ranOut>("ranOut"),
+      field<&GameModel::recap>(kRecap),
       field<&GameModel::evening>(kEvening),
   };
   return table;
@@ -206,6 +226,7 @@ std::string readFields(const Json& record, GameModel& m) {
   if (!record.IsObject()) return "(the record)";
   for (const Field& f : fields()) {
     const Json* v = eng::member(record, f.key);
+    if (!v && f.key == std::string_view(kRecap)) continue;  // a record from before the recap: none yet
     if (!v || !f.read(*v, m)) return f.key;
   }
   return "";

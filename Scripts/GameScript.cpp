@@ -11,6 +11,7 @@
 //   registration
 #include "Scripts/GameScript.h"
 
+#include "Scripts/GameRecap.h"
 #include "Scripts/ReturnJSON.h"
 #include "Scripts/Sips.h"
 #include "platform/engine/engine.h"
@@ -220,11 +221,21 @@ void GameScript::showEndOfGame() {
   inGame = false;
   hideNextPlayerPanel();
   setCategoriesPositions();
+  showRecap();
   if (endGamePanel) endGamePanel->alpha = 1;
   if (titleIcon) titleIcon->alpha = 1;
   if (endGamePanel) endGamePanel->blocksInput = true;
   eng::device().setOrientation(Orientation::Portrait);
   eng::device().keepAwake(false);
+}
+
+// The deck suggested next is the one the end menu lists first.
+void GameScript::showRecap() {
+  if (!recapLabel) return;
+  const int next = categoryIndex == 0 ? 1 : 0;
+  const std::string deck = ReturnJSON::getTranslationForKey("category" + eng::decimal(next + 1));
+  recapLabel->text = recapText(recap.summary(cardsShown), playersName, deck,
+                               [](const char* key) { return ReturnJSON::getTranslationForKey(key); });
 }
 
 void GameScript::ClickedDetected() {
@@ -358,6 +369,7 @@ void GameScript::setCategoriesPositions() {
 void registerGameScript() {
   eng::TypeBuilder<GameScript>("GameScript")
       .field<&GameScript::titleText>("titleText")
+      .field<&GameScript::recapLabel>("recapLabel")
       .field<&GameScript::descriptionText>("descriptionText")
       .field<&GameScript::subdescriptionText>("subdescriptionText")
       .field<&GameScript::bottleImage>("bottleImage")

@@ -33,6 +33,7 @@ class GameScript : public eng::Component, public GameModel {
   std::vector<eng::ObjectRef> categoriesToScaleIpad;
   eng::ObjectRef categ1, categ2, categ3, categ4;  // end-of-game buttons, each with a panel group
   eng::ObjectRef pos1, pos2, pos3;                // end-of-game slots
+  eng::Ref<eng::Text> recapLabel;                 // the end menu's recap of the game
 
   eng::ObjectRef undoButton;  // with a Button and a panel group
 
@@ -127,6 +128,7 @@ class GameScript : public eng::Component, public GameModel {
   void showFace();
   void showNextPlayerPanel();
   void showEndOfGame();
+  void showRecap();
   void spinTheBottle();
   void BottleStoped();
   void setAlpha(eng::ObjectRef o, float a);

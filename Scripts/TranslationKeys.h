@@ -20,8 +20,8 @@ inline constexpr const char* kCodeTranslationKeys[] = {
     "category1", "category2", "category3", "category4", "category1_description", "category2_description",
     "category3_description", "category4_description",
     // end of game and rating
-    "end_game", "end_game_unlock", "end_game_button", "rate-me_title", "rate-me_desc", "rate-me_button",
-    "rate-me_never",
+    "end_game", "end_game_unlock", "end_game_button", "recap_cards", "recap_typed", "recap_longest", "recap_named",
+    "recap_next", "rate-me_title", "rate-me_desc", "rate-me_button", "rate-me_never",
     // alerts
     "alert_sorry", "alert_rule_empty", "alert_max_players",
     // the rules-in-force list

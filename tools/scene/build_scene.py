@@ -280,7 +280,7 @@ game_panel = obj("GamePanel", fill(), [
      "ruleField": "ruleField", "txt_up_nextPlayerToRead": "nextUp", "txt_down_nextPlayerToRead": "nextDown",
      "titleIconIpad": "titleIcon", "categoriesToScaleIpad": ["category1Button", "category2Button", "category3Button", "category4Button"],
      "categ1": "endCat1", "categ2": "endCat2", "categ3": "endCat3", "categ4": "endCat4",
-     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3", "undoButton": "undoButton"}], [
+     "pos1": "endPos1", "pos2": "endPos2", "pos3": "endPos3", "undoButton": "undoButton", "recapLabel": "endRecap"}], [
     obj("Pattern", fill(), [image(WHITE, "card", raycast=False)]),
     obj("TapArea", fill(), [image("#00000000"), button((GS, "GameScript", "TapCard"), (BA, "Screens", "Report"), label="tap_to_continue"), tr("tap_to_continue")]),
     obj("CardTitle", top(20, 48, 200, 200), [text("", 28, DARK, bold=True, fit=True), group(1, False)], id="cardTitle"),
@@ -385,6 +385,8 @@ game_panel = obj("GamePanel", fill(), [
         obj("Pos2", at(0.5, 0, 0, 314, 4, 4, 0.5, 0), [], id="endPos2"),
         obj("Pos3", at(0.5, 0, 0, 422, 4, 4, 0.5, 0), [], id="endPos3"),
         end_button(1, 206), end_button(2, 314), end_button(3, 422), end_button(4, 530),
+        # The recap of the game that ended, between the third deck and the menu button.
+        obj("EndRecap", at(0.5, 1, 0, -74, 320, 44, 0.5, 1), [text("", 12, MUTED, fit=True)], id="endRecap"),
         text_button("EndMenuButton", at(0.5, 1, 0, -18, 240, 52, 0.5, 1), None,
                     (BA, "ButtonActions", "BackToCategories"), (GS, "GameScript", "endGame"), (BA, "Screens", "Report"),
                     color="#ffffff22", text_color=WHITE, size=17, label_id="endMenuLabel"),
