@@ -22,22 +22,24 @@ import {fileURLToPath} from 'node:url';
 // the page's style took it from 113 to 96 KB in French.
 //
 // Bytes to the first card, in each language (French, the larger, sets it):
-// 104 KB, up from 100, for the features of the round of 2027-01-05 below
+// 105 KB, up from 100, for the features of the round of 2027-01-05 below
 // (French was at 98.8 KB before them): the wasm's growth below, and the
 // scene, texts, style and pictures of the roster's switches, undo, read
-// aloud, table mode and timed cards (some 1.5 KB). The first card in one
+// aloud, table mode, timed cards and the end's recap (some 1.5 KB): 104.0 KB
+// in French with all of them. The first card in one
 // response is the way back under 100 KB.
-const BUDGET = 104 * 1024;
+const BUDGET = 105 * 1024;
 // The whole first visit: what the first card needs, the service worker and
 // its install, and every deck of the player's language, which the worker
 // keeps once the first card has shown so that every deck plays offline
 // after one visit (some 35 KB brotli more than the deck played alone).
 const VISIT_BUDGET = 150 * 1024;
-// The wasm alone: 62 KB, up from 53, for the features of the round of
+// The wasm alone: 63 KB, up from 53, for the features of the round of
 // 2027-01-05 (they took it from 50.0 to 59.4 KB brotli; two cuts after them
 // brought it to 58.6 KB; the evening's memory of the draw then added 0.8 KB,
 // and read aloud, the screen reader's announcements, table mode and timed
-// cards 1.9 KB, to 61.4 KB). Their code, in bytes before compression (names-kept
+// cards 1.9 KB, to 61.4 KB; the end menu's recap of the game 0.8 KB, to
+// 62.2 KB). Their code, in bytes before compression (names-kept
 // build, the brotli wasm grows by some 0.4 of that): the per-player
 // switches, their sheet, the card's note and the sip check 4.8 KB; taking
 // back a card and a removed player 3.7 KB; the draw as a model of its own
@@ -46,7 +48,7 @@ const VISIT_BUDGET = 150 * 1024;
 // from one table 1.4 KB; the roster's rows (tap, Enter and Tab, the
 // fewer-than-two-names line) 2.1 KB; the
 // category pages 0.6 KB; their texts in the data 1.5 KB.
-const WASM_BUDGET = 62 * 1024;
+const WASM_BUDGET = 63 * 1024;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 let dir = path.join(root, 'build/web/dist');
