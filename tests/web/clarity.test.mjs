@@ -96,6 +96,9 @@ async function startGame(page) {
   await waitSeen(page, 'CategoriesPanel');
   await tap(page, 'Category1Button', TOUCH);
   await waitSeen(page, 'GamePanel');
+  // The first card dealt and the screen turned and laid out for it.
+  await page.waitForFunction(() => !!document.querySelector('#stage [data-object="CardTitle"]')?.textContent);
+  await runUntilStill(page, async () => JSON.stringify(await object(page, 'AddRuleButton').boundingBox()), {stillMs: 200, what: 'the game screen to settle'});
 }
 
 // The game screen in one look: the card, the counter, the badge and the
