@@ -83,11 +83,19 @@ for (const lang of ['en', 'fr']) test(`${lang}: one visit to a card keeps every 
     carded = true;
     // Before the first card, only the deck played came.
     assert.deepEqual([...new Set(asked.filter(([, after]) => !after).map(([f]) => f))], [decks[0]]);
-    let cached = [];
-    for (let i = 0; i < 150 && !decks.every((f) => cached.includes(f)); i++) {
-      cached = await cachedFiles(page);
-      await page.waitForTimeout(200);
-    }
+    // The worker keeps the other decks at its own pace: wait, frame by
+    // frame in the page, until it has (or 30 s have gone).
+    await page.evaluate(async (want) => {
+      const until = performance.now() + 30000;
+      while (performance.now() < until) {
+        const names = (await caches.keys()).filter((n) => n.startsWith('clinko-'));
+        const have = names.length !== 1 ? [] :
+          (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname.slice(1));
+        if (want.every((f) => have.includes(f))) return;
+        await new Promise(requestAnimationFrame);
+      }
+    }, decks);
+    const cached = await cachedFiles(page);
     assert.deepEqual(decks.filter((f) => !cached.includes(f)), [], 'every deck kept after one visit');
     assert.deepEqual(pageBytes, [0], 'the page is not downloaded a second time');
     // The other language stays for a later visit.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {ROOT, openApp, pinSeed, rowShows, tap, test, waitForStart, webSuite} from './helpers.mjs';
+import {ROOT, openApp, pinSeed, readPause, rowShows, tap, test, waitForStart, webSuite} from './helpers.mjs';
 
 const suite = webSuite();
 const T = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/translation.json'), 'utf8'));
@@ -14,7 +14,6 @@ const TOUCH = {touch: true};
 const OWN = {en: 'Nobody may say the word drink', fr: 'Personne ne dit le mot boire'};
 // The card ignores a tap this soon after it showed (a double tap): the one
 // wait that is a length of time.
-const pastReadGuard = () => new Promise((r) => setTimeout(r, 400));
 
 // Whether the object shows as the player sees it (its opacity times its
 // ancestors'); runs in the page, so it stands alone.
@@ -78,7 +77,7 @@ async function addOwnRule(page, rule) {
 // One tap on, as a player who has read the card: the next-player panel
 // closed, a bottle spun (it stops by itself), or the next card.
 async function nextCard(page, lang) {
-  await pastReadGuard();
+  await readPause(page);  // past the read guard, on the page's clock
   if (await isShown(page, 'NextPlayer')) {
     await tap(page, 'NextPlayerClose', TOUCH);
     await waitShown(page, 'NextPlayer', false);
@@ -107,7 +106,7 @@ async function backToGame(page) {
 
 test('a reload keeps the own rule and the running rule\'s text in the drawer; Undo takes a card back, in both languages', async () => {
   for (const lang of ['en', 'fr']) {
-    const app = await openApp(suite, {...PHONE, query: `lang=${lang}`, init: [pinSeed, 11]});
+    const app = await openApp(suite, {...PHONE, query: `lang=${lang}`, init: [pinSeed, 11], clock: true});
     try {
       const {page} = app;
       const alert = page.locator('.alert button');
